@@ -1,0 +1,43 @@
+// The one writer of the suite's data files: numbers in the suite's number form, texts as they
+// are, CR LF line ends.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "shell/Separator.h"
+
+namespace qelt {
+
+// Writes to a temporary file beside the target and renames it over the target at close(), so a
+// file is complete only after close and a failure leaves the earlier version intact. A writer
+// destroyed without close() (the program stopped) removes its temporary file.
+class DataWriter {
+ public:
+  // Throws FatalError when the temporary file cannot be created.
+  explicit DataWriter(std::string path);
+  ~DataWriter();
+  DataWriter(const DataWriter&) = delete;
+  DataWriter& operator=(const DataWriter&) = delete;
+
+  void writeNumber(double value, Separator after = Separator::lineEnd);
+  void writeText(std::string_view text, Separator after = Separator::lineEnd);
+  // Throws FatalError when anything written could not be stored.
+  void close();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  void put(std::string_view characters);
+  void separate(Separator after);
+
+  std::string path_;
+  std::string temporaryPath_;
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+  int column_ = 0;  // characters on the current line so far
+  bool failed_ = false;
+};
+
+}  // namespace qelt
