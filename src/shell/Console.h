@@ -79,7 +79,7 @@ class Console {
   void recordFinalScreen();
 
  private:
-  enum class EntryKind { number, longNumber, text };
+  enum class EntryKind { number, longNumber, text, ignored };
   std::string readEntry(std::string_view prompt, bool questionMark, EntryKind kind);
   void separate(Separator after);
   void recordWait();

@@ -1,1 +1,60 @@
+#include "shell/Launcher.h"
 
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "shell/FatalError.h"
+#include "shell/ProgramStart.h"
+
+namespace qelt {
+
+const ProgramEntry* findProgram(std::span<const ProgramEntry> programs, std::string_view name) {
+  const std::string lower = toLowerCase(name);
+  for (const ProgramEntry& entry : programs)
+    if (entry.name == lower) return &entry;
+  return nullptr;
+}
+
+namespace {
+
+int reportFatal(Console& console, const std::string& report) {
+  std::fprintf(stderr, "%s\n", report.c_str());
+  std::fflush(stderr);
+  console.recordFinalScreen();
+  console.backend().showFatalReport(console.screen(), report);
+  return 1;
+}
+
+}  // namespace
+
+int runPrograms(std::string_view first, std::span<const ProgramEntry> programs,
+                ProgramContext& context) {
+  Console& console = context.console;
+  std::string name = toLowerCase(first);
+  for (;;) {
+    console.setProgramName(name);
+    try {
+      const ProgramEntry* program = findProgram(programs, name);
+      if (!program) throw FatalError(name, "not a program of the suite");
+      if (!program->main) throw FatalError(name, "this program is not built yet");
+      program->main(context);
+      console.recordFinalScreen();
+      return 0;
+    } catch (const ProgramStartRequest& request) {
+      name = request.name;
+    } catch (const InputEnded& ended) {
+      if (!ended.message.empty()) std::fprintf(stderr, "%s: %s\n", name.c_str(), ended.message.c_str());
+      console.recordFinalScreen();
+      return ended.exitStatus;
+    } catch (const FatalError& error) {
+      return reportFatal(console, name + ": " + error.what());
+    } catch (const std::bad_alloc&) {
+      return reportFatal(console, name + ": out of memory");
+    } catch (const std::exception& error) {
+      return reportFatal(console, name + ": " + error.what());
+    }
+  }
+}
+
+}  // namespace qelt
