@@ -1,1 +1,143 @@
-int main() { return 0; }
+// The qelt executable: started under a program name (or as `qelt PROGRAM`) it runs that program
+// of the suite and every program it starts; `qelt console-demo` shows the console.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "programs/ProgramTable.h"
+#include "shell/FatalError.h"
+#include "shell/Launcher.h"
+#include "shell/backends/KeyScript.h"
+#include "shell/backends/ScriptBackend.h"
+#include "shell/backends/ShotWriter.h"
+#include "shell/backends/WindowBackend.h"
+
+namespace {
+
+constexpr const char* usageText =
+    "usage: qelt PROGRAM [--script FILE] [--shots DIR] [--threads N]\n"
+    "       qelt console-demo [--script FILE] [--shots DIR]\n"
+    "PROGRAM is one of mainmenu setdirs netsel flowasg msgmenu msganal msgsim msgsort thrmenu\n"
+    "thranal thrsim pollthr; the program links beside qelt start them by name.\n"
+    "--script FILE  drive the run by the keys of FILE (- for standard input), without a display\n"
+    "--shots DIR    write the screen to DIR/NNNN.png and DIR/NNNN.txt at every wait for input\n"
+    "--threads N    use N threads for the calculations (default: all cores)\n";
+
+struct RunOptions {
+  std::optional<std::string> script;
+  std::optional<std::string> shots;
+  int threads = 0;
+};
+
+int usageError(const std::string& problem) {
+  std::fprintf(stderr, "qelt: %s\n%s", problem.c_str(), usageText);
+  return 2;
+}
+
+// Parses the options that concern how a program runs; returns an error text or nothing.
+std::optional<std::string> parseOptions(const std::vector<std::string>& args, RunOptions& options) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--script" && hasValue) {
+      options.script = args[++i];
+    } else if (arg == "--shots" && hasValue) {
+      options.shots = args[++i];
+    } else if (arg == "--threads" && hasValue) {
+      const std::string& value = args[++i];
+      char* end = nullptr;
+      const long threads = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || threads < 1 || threads > 1024)
+        return "--threads needs a whole number from 1 to 1024, not \"" + value + "\"";
+      options.threads = static_cast<int>(threads);
+    } else {
+      return "unknown argument \"" + arg + "\"";
+    }
+  }
+  return std::nullopt;
+}
+
+int runProgram(std::string_view program, std::span<const qelt::ProgramEntry> programs,
+               const RunOptions& options) {
+  std::unique_ptr<qelt::ConsoleBackend> backend;
+  if (options.script) {
+    try {
+      backend = std::make_unique<qelt::ScriptBackend>(qelt::readKeyScript(*options.script));
+    } catch (const qelt::ScriptError& error) {
+      return usageError(error.message);
+    }
+  } else if (qelt::WindowBackend::displayAvailable()) {
+    try {
+      backend = std::make_unique<qelt::WindowBackend>();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "qelt: cannot open a window: %s\n", error.what());
+      return 2;
+    }
+  } else {
+    std::fprintf(stderr,
+                 "qelt: there is no display to open a window on.\n"
+                 "Run it headless: qelt %.*s --script KEYS [--shots DIR], where KEYS is a file of\n"
+                 "keystrokes (- for standard input); the shots show each screen.\n",
+                 static_cast<int>(program.size()), program.data());
+    return 2;
+  }
+
+  std::unique_ptr<qelt::ShotWriter> shots;
+  if (options.shots) {
+    try {
+      shots = std::make_unique<qelt::ShotWriter>(*options.shots);
+    } catch (const qelt::FatalError& error) {
+      return usageError(std::string("--shots: ") + error.what());
+    }
+  }
+
+  qelt::Console console(*backend, shots.get());
+  qelt::ProgramContext context{console, options.threads > 0
+                                            ? options.threads
+                                            : static_cast<int>(std::max(
+                                                  1u, std::thread::hardware_concurrency()))};
+  return qelt::runPrograms(program, programs, context);
+}
+
+std::string baseName(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string invokedAs = baseName(argc > 0 ? argv[0] : "qelt");
+  const auto programs = qelt::suitePrograms();
+
+  RunOptions options;
+  if (qelt::findProgram(programs, invokedAs)) {
+    if (auto problem = parseOptions(args, options)) return usageError(*problem);
+    return runProgram(invokedAs, programs, options);
+  }
+  if (args.empty()) return usageError("no program named");
+  const std::string command = args.front();
+  args.erase(args.begin());
+  if (command == "--help" || command == "-h") {
+    std::fputs(usageText, stdout);
+    return 0;
+  }
+  if (command == "console-demo") {
+    static constexpr qelt::ProgramEntry demo[] = {{"console-demo", qelt::consoleDemo}};
+    if (auto problem = parseOptions(args, options)) return usageError(*problem);
+    return runProgram(command, demo, options);
+  }
+  if (qelt::findProgram(programs, command)) {
+    if (auto problem = parseOptions(args, options)) return usageError(*problem);
+    return runProgram(command, programs, options);
+  }
+  return usageError("unknown program or command \"" + command + "\"");
+}

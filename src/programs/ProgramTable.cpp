@@ -6,8 +6,8 @@ namespace qelt {
 
 std::span<const ProgramEntry> suitePrograms() {
   static constexpr std::array<ProgramEntry, 12> programs{{
-      {"mainmenu", nullptr},
-      {"setdirs", nullptr},
+      {"mainmenu", mainmenu},
+      {"setdirs", setdirs},
       {"netsel", nullptr},
       {"flowasg", nullptr},
       {"msgmenu", nullptr},

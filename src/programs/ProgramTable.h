@@ -10,6 +10,10 @@ namespace qelt {
 // The twelve programs; those not built yet have no main.
 std::span<const ProgramEntry> suitePrograms();
 
+// The main flows of the programs.
+void mainmenu(ProgramContext& context);
+void setdirs(ProgramContext& context);
+
 // The console demonstration, run as `qelt console-demo`.
 void consoleDemo(ProgramContext& context);
 

@@ -1,0 +1,80 @@
+#include "shell/WorkDirs.h"
+
+#include <cmath>
+
+#include "shell/DataReader.h"
+#include "shell/DataWriter.h"
+#include "shell/FatalError.h"
+
+namespace qelt {
+
+void readSettings(WorkDirs& dirs, const std::string& path) {
+  DataReader instel(path);
+  dirs.home = instel.readText();
+  dirs.import = instel.readText();
+}
+
+NetworkList readNetworkList(const std::string& path, WorkDirsForm form) {
+  DataReader variant(path);
+  const bool integers = form == WorkDirsForm::integerReads;
+  NetworkList list;
+  const long count = integers ? variant.readInteger() : std::lround(std::nearbyint(variant.readNumber()));
+  list.currentIndex = integers ? variant.readInteger() : variant.readNumber();
+  if (count < 0) throw FatalError(path, "line 1: the count of networks is negative");
+  for (long i = 0; i < count; ++i) {
+    NetworkEntry entry;
+    entry.name = variant.readText();
+    entry.sectionLengthKm = integers ? variant.readInteger() : variant.readNumber();
+    entry.explanation = variant.readText();
+    list.entries.push_back(std::move(entry));
+  }
+  return list;
+}
+
+void writeNetworkList(const std::string& path, const NetworkList& list) {
+  DataWriter variant(path);
+  variant.writeNumber(list.count());
+  variant.writeNumber(list.currentIndex);
+  for (const NetworkEntry& entry : list.entries) {
+    variant.writeText(entry.name);
+    variant.writeNumber(entry.sectionLengthKm);
+    variant.writeText(entry.explanation);
+  }
+  variant.close();
+}
+
+int selectedEntryNumber(float index) {
+  const double nearest = std::nearbyint(static_cast<double>(index));
+  if (nearest < -1e9 || nearest > 1e9) return -1;
+  return static_cast<int>(nearest);
+}
+
+std::string currentNetworkName(const NetworkList& list, const std::string& path) {
+  const int number = selectedEntryNumber(list.currentIndex);
+  if (number == 0) return {};
+  if (number < 0 || number > list.count())
+    throw FatalError(path, "the current network " + std::to_string(number) +
+                               " is not in the list of " + std::to_string(list.count()) +
+                               " networks");
+  return list.entries[number - 1].name;
+}
+
+std::string networkDirectory(const std::string& home, const std::string& name, WorkDirsForm form) {
+  std::string bare = name;
+  while (!bare.empty() && bare.back() == ' ') bare.pop_back();
+  std::string directory = home;
+  if (form == WorkDirsForm::doubledSeparator) directory += directorySeparator;
+  return directory + bare + directorySeparator;
+}
+
+WorkDirs readWorkDirs(WorkDirsForm form) {
+  WorkDirs dirs;
+  readSettings(dirs);
+  const std::string variantPath = dirs.home + "variant";
+  const NetworkList list = readNetworkList(variantPath, form);
+  dirs.netName = currentNetworkName(list, variantPath);
+  dirs.workDir = networkDirectory(dirs.home, dirs.netName, form);
+  return dirs;
+}
+
+}  // namespace qelt

@@ -1,0 +1,44 @@
+// Runs the qelt executable (or one of its program links) as a user would, for scripted tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qelt::e2e {
+
+struct RunResult {
+  int status = -1;  // exit status; -1 when killed or timed out
+  std::string out;
+  std::string err;
+};
+
+// The qelt executable, and the link of a program name beside it.
+std::filesystem::path qeltExecutable();
+std::filesystem::path programLink(const std::string& program);
+
+// Runs `executable args...` in `directory` with DISPLAY unset; the run is killed after
+// `timeoutSeconds`.
+RunResult run(const std::filesystem::path& executable, const std::vector<std::string>& args,
+              const std::filesystem::path& directory, int timeoutSeconds = 120);
+
+// A fresh empty directory under the test's temporary folder.
+std::filesystem::path freshDirectory(const std::string& name);
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& content);
+
+// One --shots text file: its header line, the character rows and the colour rows.
+struct Shot {
+  std::string header;
+  std::vector<std::string> rows;
+  std::vector<std::string> colours;
+  // Text of a row from a column (1-based) for a length.
+  std::string text(int row, int column, int length) const;
+  std::string colour(int row, int column, int length) const;
+  bool contains(const std::string& text) const;
+};
+Shot readShot(const std::filesystem::path& path);
+std::vector<Shot> readShots(const std::filesystem::path& directory);
+
+}  // namespace qelt::e2e
