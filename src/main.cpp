@@ -1,8 +1,11 @@
 // The qelt executable: started under a program name (or as `qelt PROGRAM`) it runs that program
 // of the suite and every program it starts; `qelt console-demo` shows the console.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/HomeSetup.h"
 #include "programs/ProgramTable.h"
 #include "shell/FatalError.h"
 #include "shell/Launcher.h"
@@ -23,6 +27,8 @@ namespace {
 
 constexpr const char* usageText =
     "usage: qelt PROGRAM [--script FILE] [--shots DIR] [--threads N]\n"
+    "       qelt init DIR       make DIR a home directory with the sample network\n"
+    "       qelt demo           run the suite in a demo home (headless tour without a display)\n"
     "       qelt console-demo [--script FILE] [--shots DIR]\n"
     "PROGRAM is one of mainmenu setdirs netsel flowasg msgmenu msganal msgsim msgsort thrmenu\n"
     "thranal thrsim pollthr; the program links beside qelt start them by name.\n"
@@ -65,9 +71,11 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Ru
 }
 
 int runProgram(std::string_view program, std::span<const qelt::ProgramEntry> programs,
-               const RunOptions& options) {
+               const RunOptions& options, std::optional<std::vector<qelt::Key>> keys = {}) {
   std::unique_ptr<qelt::ConsoleBackend> backend;
-  if (options.script) {
+  if (keys) {
+    backend = std::make_unique<qelt::ScriptBackend>(std::move(*keys));
+  } else if (options.script) {
     try {
       backend = std::make_unique<qelt::ScriptBackend>(qelt::readKeyScript(*options.script));
     } catch (const qelt::ScriptError& error) {
@@ -106,6 +114,44 @@ int runProgram(std::string_view program, std::span<const qelt::ProgramEntry> pro
   return qelt::runPrograms(program, programs, context);
 }
 
+// Makes the demo home once and starts the main menu there; without a display the demo tour
+// runs headless and leaves its shots in a folder beside the home.
+int runDemo(std::span<const qelt::ProgramEntry> programs, RunOptions options) {
+  namespace fs = std::filesystem;
+  const fs::path home = qelt::demoHome();
+  try {
+    std::error_code error;
+    if (!fs::exists(home / "instel", error)) {
+      if (fs::exists(home, error) && !fs::is_empty(home, error)) fs::remove_all(home, error);
+      qelt::initHome(home);
+    } else {
+      qelt::linkPrograms(home);
+    }
+  } catch (const qelt::FatalError& error) {
+    std::fprintf(stderr, "qelt demo: %s\n", error.what());
+    return 1;
+  }
+  if (chdir(home.c_str()) != 0) {
+    std::fprintf(stderr, "qelt demo: %s: cannot change to it\n", home.c_str());
+    return 1;
+  }
+  std::printf("qelt demo: the demo home is %s\n", home.c_str());
+  std::fflush(stdout);
+  if (options.script || qelt::WindowBackend::displayAvailable())
+    return runProgram("mainmenu", programs, options);
+
+  const fs::path shots = home.parent_path() / "demo-shots";
+  std::error_code error;
+  fs::remove_all(shots, error);
+  if (!options.shots) options.shots = shots.string();
+  const int status = runProgram("mainmenu", programs, options,
+                                qelt::parseKeyScript(qelt::demoTourScript(), "demo tour"));
+  std::printf("qelt demo: there is no display, so the demo tour ran headless; its screens are\n"
+              "in %s (NNNN.png with NNNN.txt, one per wait for input)\n",
+              options.shots->c_str());
+  return status;
+}
+
 std::string baseName(std::string_view path) {
   const auto slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -129,6 +175,23 @@ int main(int argc, char** argv) {
   if (command == "--help" || command == "-h") {
     std::fputs(usageText, stdout);
     return 0;
+  }
+  if (command == "init") {
+    if (args.size() != 1) return usageError("init needs one directory");
+    try {
+      qelt::initHome(args[0]);
+    } catch (const qelt::FatalError& error) {
+      std::fprintf(stderr, "qelt init: %s\n", error.what());
+      return 1;
+    }
+    std::printf("qelt init: %s is a home directory now; start the suite there with\n"
+                "  cd %s && ./mainmenu\n",
+                args[0].c_str(), args[0].c_str());
+    return 0;
+  }
+  if (command == "demo") {
+    if (auto problem = parseOptions(args, options)) return usageError(*problem);
+    return runDemo(programs, options);
   }
   if (command == "console-demo") {
     static constexpr qelt::ProgramEntry demo[] = {{"console-demo", qelt::consoleDemo}};

@@ -180,11 +180,11 @@ void Console::waitForEnter(std::string_view prompt, bool questionMark) {
 // Prints the prompt, then takes keys up to Enter, echoing them; an entry that the kind refuses
 // shows a short message in its place and is typed again.
 std::string Console::readEntry(std::string_view prompt, bool questionMark, EntryKind kind) {
+  std::string waitingFor = "an entry at row " + std::to_string(screen_.cursorRow()) +
+                           ", column " + std::to_string(screen_.cursorColumn());
   screen_.printText(prompt);
   if (questionMark) screen_.printText("? ");
   const Raster atPrompt = screen_;
-  std::string waitingFor = "an entry at row " + std::to_string(screen_.cursorRow()) +
-                           ", column " + std::to_string(screen_.cursorColumn());
   if (!trimBlanks(prompt).empty()) waitingFor += " after \"" + std::string(trimBlanks(prompt)) + "\"";
 
   bool showingRefusal = false;

@@ -1,1 +1,134 @@
+#include "RunQelt.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace qelt::e2e {
+
+namespace fs = std::filesystem;
+
+fs::path qeltExecutable() { return QELT_EXECUTABLE; }
+
+fs::path programLink(const std::string& program) {
+  return qeltExecutable().parent_path() / program;
+}
+
+RunResult run(const fs::path& executable, const std::vector<std::string>& args,
+              const fs::path& directory, int timeoutSeconds) {
+  const fs::path outPath = fs::temp_directory_path() / ("qelt-e2e-out-" + std::to_string(getpid()));
+  const fs::path errPath = fs::temp_directory_path() / ("qelt-e2e-err-" + std::to_string(getpid()));
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(out, 1);
+    dup2(err, 2);
+    dup2(in, 0);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::vector<std::string> argvText{executable.string()};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(executable.c_str(), argv.data());
+    _exit(127);
+  }
+  RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      result.err = "(timed out)\n";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.out = readFile(outPath);
+  result.err += readFile(errPath);
+  fs::remove(outPath);
+  fs::remove(errPath);
+  return result;
+}
+
+fs::path freshDirectory(const std::string& name) {
+  const fs::path path = fs::temp_directory_path() /
+                        ("qelt-e2e-" + std::to_string(getpid())) / name;
+  fs::remove_all(path);
+  fs::create_directories(path);
+  return path;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+std::string Shot::text(int row, int column, int length) const {
+  if (row < 1 || row > static_cast<int>(rows.size())) return {};
+  return rows[row - 1].substr(column - 1, length);
+}
+
+std::string Shot::colour(int row, int column, int length) const {
+  if (row < 1 || row > static_cast<int>(colours.size())) return {};
+  return colours[row - 1].substr(column - 1, length);
+}
+
+bool Shot::contains(const std::string& needle) const {
+  for (const std::string& row : rows)
+    if (row.find(needle) != std::string::npos) return true;
+  return false;
+}
+
+Shot readShot(const fs::path& path) {
+  std::istringstream in(readFile(path));
+  Shot shot;
+  std::getline(in, shot.header);
+  std::string line;
+  bool inColours = false;
+  while (std::getline(in, line)) {
+    if (!inColours && line.empty()) {
+      inColours = true;
+      continue;
+    }
+    (inColours ? shot.colours : shot.rows).push_back(line);
+  }
+  return shot;
+}
+
+std::vector<Shot> readShots(const fs::path& directory) {
+  std::vector<fs::path> texts;
+  if (fs::exists(directory))
+    for (const auto& entry : fs::directory_iterator(directory))
+      if (entry.path().extension() == ".txt") texts.push_back(entry.path());
+  std::sort(texts.begin(), texts.end());
+  std::vector<Shot> shots;
+  for (const fs::path& text : texts) shots.push_back(readShot(text));
+  return shots;
+}
+
+}  // namespace qelt::e2e

@@ -64,8 +64,9 @@ TEST_F(ConsoleFixture, ZoneSeparatorsStartItemsAtFourteenColumnBoundaries) {
   console.printText("abcdefghijklmno", Separator::zone);
   console.printText("x", Separator::tight);
   console.printText("y");
-  EXPECT_EQ(rowText(console.screen(), 3, 1, 46),
-            " 1            2            abcdefghijklmno             xy");
+  EXPECT_EQ(rowText(console.screen(), 3, 1, 58), " 1" + std::string(13, ' ') + "2" +
+                                                    std::string(12, ' ') + "abcdefghijklmno" +
+                                                    std::string(13, ' ') + "xy");
   EXPECT_EQ(console.screen().cursorRow(), 4);
   EXPECT_EQ(console.screen().cursorColumn(), 1);
 }
