@@ -1,0 +1,192 @@
+// Import of a network from its ".net" and ".hbt" files.
+#include "network/ImportNetwork.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "network/NetworkChecks.h"
+#include "shell/DataFilePath.h"
+#include "shell/DataReader.h"
+#include "shell/DataWriter.h"
+#include "shell/FatalError.h"
+
+namespace qelt {
+
+namespace {
+
+constexpr std::size_t maxNameLength = 8;
+
+std::string_view withoutPadding(std::string_view name) {
+  std::size_t end = name.find_last_not_of(' ');
+  return name.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
+std::string systemProblem(const std::string& what, int error) {
+  return what + ": " + std::strerror(error);
+}
+
+// The ".net" file: nodes to "knopen", the skipped second section, links to "schakels", and the
+// last five of eight control numbers to "stuur.var". Returns N and L.
+std::pair<int, int> translateNetFile(DataReader& net, const std::string& dir) {
+  const std::string& path = net.path();
+
+  DataWriter knopen(dataFilePath(dir, "knopen"));
+  const float nodeCountValue = net.readNumber();
+  const int nodeCount = checkedCount(nodeCountValue, "node", path);
+  knopen.writeNumber(nodeCountValue);
+  for (int i = 1; i <= nodeCount; ++i) {
+    knopen.writeNumber(net.readNumber(), Separator::zone);
+    knopen.writeNumber(net.readNumber());
+  }
+
+  const int pairCount = readCount(net, "second-section pair");
+  for (int i = 1; i <= pairCount; ++i) {
+    net.readNumber();
+    net.readNumber();
+  }
+
+  DataWriter schakels(dataFilePath(dir, "schakels"));
+  const float linkCountValue = net.readNumber();
+  const int linkCount = checkedCount(linkCountValue, "link", path);
+  schakels.writeNumber(linkCountValue);
+  for (int l = 1; l <= linkCount; ++l) {
+    for (int value = 1; value <= 8; ++value) {
+      const float number = net.readNumber();
+      if (value <= 2) checkedNodeNumber(number, l, nodeCount, path);
+      schakels.writeNumber(number, value < 8 ? Separator::zone : Separator::lineEnd);
+    }
+  }
+
+  DataWriter stuur(dataFilePath(dir, "stuur.var"));
+  for (int i = 1; i <= 3; ++i) net.readNumber();
+  for (int value = 1; value <= 5; ++value) {
+    stuur.writeNumber(net.readNumber(), value < 5 ? Separator::zone : Separator::lineEnd);
+  }
+
+  knopen.close();
+  schakels.close();
+  stuur.close();
+  return {nodeCount, linkCount};
+}
+
+// The ".hbt" file to "ODmatrix": the leading number on line 1, every further number on line 2.
+void translateHbtFile(DataReader& hbt, const std::string& dir, int nodeCount) {
+  DataWriter od(dataFilePath(dir, "ODmatrix"));
+  od.writeNumber(hbt.readNumber());
+  std::size_t copied = 0;
+  while (!hbt.atEnd()) {
+    od.writeNumber(hbt.readNumber(), Separator::tight);
+    ++copied;
+  }
+  od.writeText("");
+  const std::size_t needed =
+      static_cast<std::size_t>(nodeCount) * static_cast<std::size_t>(nodeCount);
+  if (copied < needed) {
+    throw FatalError(hbt.path(), "holds " + std::to_string(copied) +
+                                     " trip counts after its leading number; the " +
+                                     std::to_string(nodeCount) + " nodes need " +
+                                     std::to_string(needed));
+  }
+  od.close();
+}
+
+void writeInitialMessageFiles(const std::string& dir) {
+  DataWriter numberMes(dataFilePath(dir, "number.mes"));
+  numberMes.writeNumber(0, Separator::zone);
+  numberMes.writeNumber(0);
+  numberMes.close();
+
+  DataWriter transmit(dataFilePath(dir, "transmit"));
+  for (int record = 1; record <= 4; ++record) {
+    transmit.writeNumber(0, Separator::zone);
+    transmit.writeNumber(0, Separator::zone);
+    transmit.writeNumber(0);
+  }
+  transmit.close();
+}
+
+// The mode mkdir would give a new directory: everything, less the process's umask.
+mode_t newDirectoryMode() {
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return static_cast<mode_t>(0777 & ~mask);
+}
+
+void removeQuietly(const std::string& dir) {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
+
+bool isPlainName(std::string_view name) {
+  const std::string_view bare = withoutPadding(name);
+  if (bare.empty() || bare.size() > maxNameLength) return false;
+  for (char c : bare) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '_' || c == '-';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+ImportedNetwork importNetwork(const std::string& home, const std::string& importDir,
+                              std::string_view name) {
+  const std::string bare(withoutPadding(name));
+  const std::string target = home + bare;
+  if (!isPlainName(name)) {
+    throw FatalError(
+        target,
+        "\"" + std::string(name) +
+            "\" is not a plain network name (one to eight letters, digits, \"_\" or \"-\")");
+  }
+  struct stat status {};
+  if (::lstat(target.c_str(), &status) == 0) {
+    throw FatalError(target, S_ISDIR(status.st_mode) ? "directory already exists"
+                                                     : "a file of that name already exists");
+  }
+
+  // Both import files are read whole here, so a missing one fails before anything is created.
+  const std::string fileDir = importDir + "file/";
+  DataReader net(dataFilePath(fileDir, bare + ".net"));
+  DataReader hbt(dataFilePath(fileDir, bare + ".hbt"));
+
+  std::string pattern = home + ".import-" + bare + "-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (::mkdtemp(buffer.data()) == nullptr)
+    throw FatalError(target, systemProblem("cannot create the directory", errno));
+  const std::string building(buffer.data());
+
+  ImportedNetwork result;
+  try {
+    const std::string dir = building + "/";
+    const auto [nodeCount, linkCount] = translateNetFile(net, dir);
+    translateHbtFile(hbt, dir, nodeCount);
+    writeInitialMessageFiles(dir);
+    result.nodeCount = nodeCount;
+    result.linkCount = linkCount;
+    if (::chmod(building.c_str(), newDirectoryMode()) != 0) {
+      throw FatalError(target, systemProblem("cannot create the directory", errno));
+    }
+    if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+      const int error = errno;
+      throw FatalError(target, error == EEXIST || error == ENOTEMPTY
+                                   ? std::string("directory already exists")
+                                   : systemProblem("cannot create the directory", error));
+    }
+  } catch (...) {
+    removeQuietly(building);
+    throw;
+  }
+  result.workDir = target + "/";
+  return result;
+}
+
+}  // namespace qelt

@@ -1,0 +1,36 @@
+// Import of a new network: its two import files translated into the files of a new working
+// directory below home.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qelt {
+
+// Whether a network name may become a directory name: after its trailing padding blanks are
+// dropped, one to eight letters, digits, "_" or "-".
+bool isPlainName(std::string_view name);
+
+// What the import made.
+struct ImportedNetwork {
+  std::string workDir;  // home + the name without its padding blanks + "/"
+  int nodeCount = 0;
+  int linkCount = 0;
+};
+
+// Translates import + "file/" + NAME ".net" into "knopen", "schakels" and "stuur.var", and
+// NAME ".hbt" into "ODmatrix" (its numbers copied while the file is not at end), and writes the
+// initial "number.mes" and "transmit", all in the new directory home + NAME (NAME: `name`
+// without its padding blanks; file names in lower case). `home` and `importDir` are directory
+// texts ending with "/" (or empty for the current directory).
+//
+// Everything is built in a temporary directory beside the target and renamed to it at the end,
+// so a failed import leaves home as it was. Failures, each a FatalError: a name that is not plain;
+// an existing home + NAME ("directory already exists"); a missing, short or malformed import
+// file; a ".hbt" ending in blank lines (the copy reads past the end); a ".hbt" with fewer than
+// N x N trip counts; a link whose end node is not a node 1..N (the network could not be
+// sectioned). The caller changes the current directory to home, as netsel does after an import.
+ImportedNetwork importNetwork(const std::string& home, const std::string& importDir,
+                              std::string_view name);
+
+}  // namespace qelt
