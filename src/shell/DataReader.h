@@ -26,12 +26,24 @@ class DataReader {
 
  private:
   double readNumberField(std::string_view what);
+  void skipToField();       // to the start of the next field; a read past the end fails
+  void consumeLineEnd();    // CR LF, LF or a lone CR
+  void consumeSeparator();  // blanks, then one comma or one line end
+  void nextNumberText();    // sets fieldText_
+  template <typename Number>
+  bool parseNumberText(Number& value) const;  // false when out of Number's range
+  bool isTinyField() const;
+  [[noreturn]] void failField(const std::string& problem) const;
+  std::string fieldPlace() const;
 
   std::string path_;
   std::string content_;
   std::size_t position_ = 0;
   int line_ = 1;         // line of position_
   int fieldOnLine_ = 0;  // fields read on line_ so far
+  int fieldLine_ = 0;    // line and number on it of the field read last
+  int fieldNumber_ = 0;
+  std::string_view fieldText_;  // the number field read last, inside content_
 };
 
 }  // namespace qelt

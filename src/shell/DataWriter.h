@@ -31,13 +31,15 @@ class DataWriter {
  private:
   void put(std::string_view characters);
   void separate(Separator after);
+  void flush();    // hands the buffer to the temporary file
+  void discard();  // closes and removes the temporary file
 
   std::string path_;
   std::string temporaryPath_;
-  std::FILE* file_ = nullptr;
-  std::string buffer_;
-  int column_ = 0;  // characters on the current line so far
-  bool failed_ = false;
+  int fd_ = -1;         // the temporary file while open
+  std::string buffer_;  // written characters not yet handed to the file
+  int column_ = 0;      // characters on the current line so far
+  int itemStart_ = 0;   // column at which the item written last began
 };
 
 }  // namespace qelt
