@@ -1,6 +1,7 @@
 // Cutting the links of a network into sections.
 #include "network/AdjustSections.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +55,7 @@ void SectionAdjustment::writeSection(int from, int to, int link, int sectionCoun
 }
 
 void SectionAdjustment::adjustNextLink() {
+  assert(!isDone());
   const int l = nextLink_++;
   const Link& link = network_.links[l];
 
@@ -92,6 +94,7 @@ void SectionAdjustment::adjustNextLink() {
 }
 
 SectionSummary SectionAdjustment::finish() {
+  assert(isDone() && nodeScratch_ && sectionScratch_);
   nodeScratch_->close();
   sectionScratch_->close();
   nodeScratch_.reset();

@@ -111,11 +111,15 @@ void writeInitialMessageFiles(const std::string& dir) {
   transmit.close();
 }
 
-// The mode mkdir would give a new directory: everything, less the process's umask.
+// The mode mkdir would give a new directory: everything, less the process's umask. The umask is
+// read once; reading it means setting it, which must not race with other threads.
 mode_t newDirectoryMode() {
-  mode_t mask = ::umask(022);
-  ::umask(mask);
-  return static_cast<mode_t>(0777 & ~mask);
+  static const mode_t mode = [] {
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return static_cast<mode_t>(0777 & ~mask);
+  }();
+  return mode;
 }
 
 void removeQuietly(const std::string& dir) {
