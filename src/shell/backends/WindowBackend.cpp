@@ -93,7 +93,7 @@ WindowBackend::WindowBackend(std::filesystem::path shotDirectory)
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetMainReady();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw NoDisplayError(std::string("cannot open a window: ") + SDL_GetError());
+    throw NoDisplayError(std::string("SDL: ") + SDL_GetError());
   }
   const int scale = initialScale();
   window_ = SDL_CreateWindow("qelt", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -112,7 +112,7 @@ WindowBackend::WindowBackend(std::filesystem::path shotDirectory)
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw NoDisplayError("cannot open a window: " + problem);
+    throw NoDisplayError("SDL: " + problem);
   }
   SDL_StartTextInput();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
