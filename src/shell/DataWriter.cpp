@@ -96,9 +96,11 @@ void DataWriter::writeText(std::string_view text, Separator after) {
 void DataWriter::put(std::string_view characters) {
   if (fd_ < 0) throw FatalError(path_, "cannot write: the file is already closed");
   buffer_.append(characters);
-  std::size_t lineEnd = characters.find_last_of("\r\n");
-  column_ = lineEnd == std::string_view::npos ? column_ + static_cast<int>(characters.size())
-                                              : static_cast<int>(characters.size() - lineEnd - 1);
+  std::size_t lineStart = characters.size();
+  while (lineStart > 0 && characters[lineStart - 1] != '\r' && characters[lineStart - 1] != '\n')
+    --lineStart;
+  column_ = lineStart == 0 ? column_ + static_cast<int>(characters.size())
+                           : static_cast<int>(characters.size() - lineStart);
   if (buffer_.size() >= chunkSize) flush();
 }
 

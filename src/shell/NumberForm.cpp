@@ -255,9 +255,11 @@ std::string formatNumber(double value) {
   digits[digitCount++] = scientific[0];
   const char* p = scientific + 2;
   while (*p != 'e') digits[digitCount++] = *p++;
+  // The exponent: "e", sign, two or three digits.
   int exponent = 0;
-  ++p;
-  std::from_chars(*p == '+' ? p + 1 : p, end, exponent);
+  bool negativeExponent = p[1] == '-';
+  for (p += 2; p != end; ++p) exponent = exponent * 10 + (*p - '0');
+  if (negativeExponent) exponent = -exponent;
   while (digitCount > 1 && digits[digitCount - 1] == '0') --digitCount;
 
   bool plain = exponent >= 0 ? exponent + 1 <= significantDigits
