@@ -116,7 +116,11 @@ class Raster {
   void toPixel(WorldPoint at, int& x, int& y) const;
 
  private:
+  bool mapToPixel(WorldPoint at, int& x, int& y) const;  // false for not-a-number
   void putPixel(int x, int y, std::uint8_t colour);
+  void fillRect(const PixelRect& area, std::uint8_t colour);
+  void drawSegment(int x0, int y0, int x1, int y1, std::uint8_t colour);
+  void drawEllipse(int cx, int cy, int a, int b, std::uint8_t colour);
   void paintCell(int row, int column, char32_t character);
   void scrollUp();
   void eraseCells(const PixelRect& area);
