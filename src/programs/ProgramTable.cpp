@@ -8,7 +8,7 @@ std::span<const ProgramEntry> suitePrograms() {
   static constexpr std::array<ProgramEntry, 12> programs{{
       {"mainmenu", mainmenu},
       {"setdirs", setdirs},
-      {"netsel", nullptr},
+      {"netsel", netsel},
       {"flowasg", nullptr},
       {"msgmenu", nullptr},
       {"msganal", nullptr},

@@ -13,6 +13,7 @@ std::span<const ProgramEntry> suitePrograms();
 // The main flows of the programs.
 void mainmenu(ProgramContext& context);
 void setdirs(ProgramContext& context);
+void netsel(ProgramContext& context);
 
 // The console demonstration, run as `qelt console-demo`.
 void consoleDemo(ProgramContext& context);

@@ -129,6 +129,7 @@ void Console::clearScreen() {
 void Console::moveCursor(int row, int column) { screen_.moveCursor(row, column); }
 
 void Console::printText(std::string_view text, Separator after) {
+  itemStartColumn_ = screen_.cursorColumn();
   screen_.printText(text);
   separate(after);
   backend_.refresh(screen_);
@@ -148,7 +149,7 @@ void Console::separate(Separator after) {
       break;
     case Separator::zone: {
       const int column = screen_.cursorColumn();
-      const int next = ((column - 1 + zoneWidth - 1) / zoneWidth) * zoneWidth + 1;
+      const int next = nextZoneStart(itemStartColumn_ - 1, column - 1) + 1;
       if (next > screen_.layout().columns) {
         screen_.newLine();
       } else {

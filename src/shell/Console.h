@@ -88,6 +88,7 @@ class Console {
   ScreenRecorder* recorder_;
   Raster screen_;
   std::string programName_;
+  int itemStartColumn_ = 1;  // where the item printed last began
 };
 
 }  // namespace qelt

@@ -110,10 +110,7 @@ void DataWriter::separate(Separator after) {
       put("\r\n");
       break;
     case Separator::zone: {
-      // The next item starts at the first zone start the item did not reach into; an empty
-      // item still takes its zone.
-      int nextZone = (column_ + zoneWidth - 1) / zoneWidth * zoneWidth;
-      if (column_ == itemStart_ && column_ % zoneWidth == 0) nextZone += zoneWidth;
+      const int nextZone = nextZoneStart(itemStart_, column_);
       put(std::string(static_cast<std::size_t>(nextZone - column_), ' '));
       break;
     }
