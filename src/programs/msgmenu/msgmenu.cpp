@@ -1,0 +1,9 @@
+// The msgmenu program (being built).
+#include "programs/ProgramTable.h"
+#include "shell/FatalError.h"
+
+namespace qelt {
+
+void msgmenu(ProgramContext&) { throw FatalError({}, "this program is not built yet"); }
+
+}  // namespace qelt

@@ -1,0 +1,9 @@
+// The msgsim program (being built).
+#include "programs/ProgramTable.h"
+#include "shell/FatalError.h"
+
+namespace qelt {
+
+void msgsim(ProgramContext&) { throw FatalError({}, "this program is not built yet"); }
+
+}  // namespace qelt

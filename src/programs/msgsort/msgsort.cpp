@@ -1,0 +1,9 @@
+// The msgsort program (being built).
+#include "programs/ProgramTable.h"
+#include "shell/FatalError.h"
+
+namespace qelt {
+
+void msgsort(ProgramContext&) { throw FatalError({}, "this program is not built yet"); }
+
+}  // namespace qelt

@@ -1,0 +1,1 @@
+target_sources(messages_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/MessageRecordTest.cpp)
