@@ -60,6 +60,20 @@ TEST(QeltInit, RefusesAFolderWithOtherFilesAndChangesNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+TEST(QeltDemo, WithoutADisplayRunsTheTourHeadlessAndSaysWhereItsShotsAre) {
+  const fs::path data = freshDirectory("demo-data");
+  for (int run = 1; run <= 2; ++run) {  // the second run finds its home made
+    const RunResult result =
+        e2e::run(qeltExecutable(), {"demo"}, data, 300, {{"XDG_DATA_HOME", data.string()}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find((data / "qelt" / "demo").string()), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find((data / "qelt" / "demo-shots").string()), std::string::npos)
+        << result.out;
+    EXPECT_TRUE(fs::exists(data / "qelt" / "demo" / "instel"));
+    EXPECT_FALSE(readShots(data / "qelt" / "demo-shots").empty());
+  }
+}
+
 TEST(MainMenu, SplashScreenShowsItsPanelAndHidesTheEntry) {
   const fs::path home = initHome("splash");
   fs::remove(home / "instel");  // "q" ends before the directories are read

@@ -23,7 +23,8 @@ fs::path programLink(const std::string& program) {
 }
 
 RunResult run(const fs::path& executable, const std::vector<std::string>& args,
-              const fs::path& directory, int timeoutSeconds) {
+              const fs::path& directory, int timeoutSeconds,
+              const std::vector<std::pair<std::string, std::string>>& environment) {
   const fs::path outPath = fs::temp_directory_path() / ("qelt-e2e-out-" + std::to_string(getpid()));
   const fs::path errPath = fs::temp_directory_path() / ("qelt-e2e-err-" + std::to_string(getpid()));
   const pid_t child = fork();
@@ -38,6 +39,8 @@ RunResult run(const fs::path& executable, const std::vector<std::string>& args,
     dup2(in, 0);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<std::string> argvText{executable.string()};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;

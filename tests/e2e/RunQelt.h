@@ -19,8 +19,10 @@ std::filesystem::path programLink(const std::string& program);
 
 // Runs `executable args...` in `directory` with DISPLAY unset; the run is killed after
 // `timeoutSeconds`.
+// `environment` adds or replaces variables (NAME, value).
 RunResult run(const std::filesystem::path& executable, const std::vector<std::string>& args,
-              const std::filesystem::path& directory, int timeoutSeconds = 120);
+              const std::filesystem::path& directory, int timeoutSeconds = 120,
+              const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 // A fresh empty directory under the test's temporary folder.
 std::filesystem::path freshDirectory(const std::string& name);
