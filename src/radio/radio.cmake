@@ -1,0 +1,1 @@
+target_sources(qelt_radio PRIVATE ${CMAKE_CURRENT_LIST_DIR}/RadioParams.cpp)
