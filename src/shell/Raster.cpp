@@ -1,6 +1,8 @@
 // The console's framebuffer: text cells, clipped graphics in world coordinates and flood fill.
 #include "shell/Raster.h"
 
+#include "shell/Utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -47,39 +49,11 @@ bool isEmpty(const PixelRect& r) {
   return r.x1 > r.x2 || r.y1 > r.y2;
 }
 
-bool isContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// Decodes the character starting at text[at] and advances past it. A byte that does not start a
-// well-formed UTF-8 sequence (overlong forms and surrogates included) is the Latin-1 character of
-// the same number.
+// The character starting at text[at], advancing past it; a byte that does not start
+// well-formed UTF-8 is the Latin-1 character of the same number.
 char32_t nextCharacter(std::string_view text, std::size_t& at) {
-  const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byteAt(at);
-  int length = 0;
-  char32_t code = 0;
-  char32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07, smallest = 0x10000;
-  }
-  if (length > 0 && at + length <= text.size()) {
-    bool wellFormed = true;
-    for (int i = 1; i < length && wellFormed; ++i) {
-      wellFormed = isContinuation(byteAt(at + i));
-      code = (code << 6) | (byteAt(at + i) & 0x3F);
-    }
-    if (wellFormed && code >= smallest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
-      at += length;
-      return code;
-    }
-  }
-  ++at;
-  return lead;
+  if (const std::optional<char32_t> c = decodeUtf8(text, at)) return *c;
+  return static_cast<unsigned char>(text[at++]);
 }
 
 // Scanline flood fill of the 4-connected area around the seed inside the clip rectangle: each

@@ -9,18 +9,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path initHome(const std::string& name) {
-  const fs::path home = freshDirectory(name);
-  const RunResult result = run(qeltExecutable(), {"init", home.string()}, home.parent_path());
-  EXPECT_EQ(result.status, 0) << result.err;
-  return home;
-}
-
-RunResult runIn(const fs::path& home, const std::string& program, const std::string& keys) {
-  writeFile(home / "keys.script", keys);
-  fs::remove_all(home / "shots");
-  return run(home / program, {"--script", "keys.script", "--shots", "shots"}, home);
-}
 
 ino_t inodeOf(const fs::path& path) {
   struct stat status {};
@@ -41,7 +29,7 @@ TEST(QeltInit, MakesAHomeWhoseMainMenuStarts) {
                               "msgsim", "msgsort", "thrmenu", "thranal", "thrsim", "pollthr"})
     EXPECT_TRUE(fs::is_symlink(home / program)) << program;
 
-  const RunResult result = runIn(home, "mainmenu", "\n6\n");
+  const RunResult result = runScript(home, "mainmenu", "\n6\n");
   ASSERT_EQ(result.status, 0) << result.err;
   const std::vector<Shot> shots = readShots(home / "shots");
   ASSERT_EQ(shots.size(), 3u);
@@ -77,7 +65,7 @@ TEST(QeltDemo, WithoutADisplayRunsTheTourHeadlessAndSaysWhereItsShotsAre) {
 TEST(MainMenu, SplashScreenShowsItsPanelAndHidesTheEntry) {
   const fs::path home = initHome("splash");
   fs::remove(home / "instel");  // "q" ends before the directories are read
-  const RunResult result = runIn(home, "mainmenu", "q\n");
+  const RunResult result = runScript(home, "mainmenu", "q\n");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readFile(home / "menu"), " 0 \r\n");
   const std::vector<Shot> shots = readShots(home / "shots");
@@ -94,7 +82,7 @@ TEST(MainMenu, SplashScreenShowsItsPanelAndHidesTheEntry) {
 TEST(MainMenu, AnswersOtherThanOneToFiveEndTheSuite) {
   const fs::path home = initHome("menu-answers");
   for (const char* answer : {"6", "", "0", "7", "2.5"}) {
-    const RunResult result = runIn(home, "mainmenu", std::string("\n") + answer + "\n");
+    const RunResult result = runScript(home, "mainmenu", std::string("\n") + answer + "\n");
     EXPECT_EQ(result.status, 0) << answer << result.err;
     EXPECT_EQ(readFile(home / "menu"), " 0 \r\n") << answer;
   }
@@ -102,7 +90,7 @@ TEST(MainMenu, AnswersOtherThanOneToFiveEndTheSuite) {
 
 TEST(MainMenu, AnswerStartsTheProgramAfterWritingTheFlag) {
   const fs::path home = initHome("menu-start");
-  const RunResult result = runIn(home, "mainmenu", "\n2\n");
+  const RunResult result = runScript(home, "mainmenu", "\n2\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("flowasg: this program is not built yet"), std::string::npos)
       << result.err;
@@ -114,7 +102,7 @@ TEST(MainMenu, HomeWithoutTheProgramFilesEndsWithTheFatalReportNamingThePath) {
   const fs::path other = freshDirectory("menu-other-home");
   writeFile(home / "instel", other.string() + "/\r\n" + other.string() + "/\r\n");
   writeFile(other / "variant", " 0 \r\n 0 \r\n");
-  const RunResult result = runIn(home, "mainmenu", "\n1\n");
+  const RunResult result = runScript(home, "mainmenu", "\n1\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("mainmenu: " + other.string() + "/netsel: no such program"),
             std::string::npos)
@@ -125,21 +113,21 @@ TEST(MainMenu, HomeWithoutTheProgramFilesEndsWithTheFatalReportNamingThePath) {
 TEST(MainMenu, MissingFilesAreFatalErrorsNamingThem) {
   const fs::path home = initHome("menu-missing");
   fs::remove(home / "menu");
-  RunResult result = runIn(home, "mainmenu", "\n6\n");
+  RunResult result = runScript(home, "mainmenu", "\n6\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("mainmenu: menu: "), std::string::npos) << result.err;
   EXPECT_EQ(readShots(home / "shots").size(), 1u) << "nothing but the final screen";
 
   writeFile(home / "menu", " 0 \r\n");
   fs::remove(home / "variant");
-  result = runIn(home, "mainmenu", "\n6\n");
+  result = runScript(home, "mainmenu", "\n6\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find(home.string() + "/variant"), std::string::npos) << result.err;
 }
 
 TEST(SetDirs, ChangingTheImportDirectoryRewritesInstelAndReturnsToTheMainMenu) {
   const fs::path home = initHome("setdirs-import");
-  const RunResult result = runIn(home, "setdirs", "2\n/data/new\n\n9\nq\n");
+  const RunResult result = runScript(home, "setdirs", "2\n/data/new\n\n9\nq\n");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readFile(home / "instel"), home.string() + "/\r\n/data/new/\r\n");
   const std::vector<Shot> shots = readShots(home / "shots");
@@ -164,18 +152,18 @@ TEST(SetDirs, VisitingAScreenRewritesInstelEvenWithoutANewName) {
   const fs::path home = initHome("setdirs-visit");
   const std::string before = readFile(home / "instel");
   const ino_t inode = inodeOf(home / "instel");
-  ASSERT_EQ(runIn(home, "setdirs", "1\n\n\n0\nq\n").status, 0);
+  ASSERT_EQ(runScript(home, "setdirs", "1\n\n\n0\nq\n").status, 0);
   EXPECT_EQ(readFile(home / "instel"), before);
   EXPECT_NE(inodeOf(home / "instel"), inode) << "written anew";
 
   const ino_t rewritten = inodeOf(home / "instel");
-  ASSERT_EQ(runIn(home, "setdirs", "4\n0\nq\n").status, 0);
+  ASSERT_EQ(runScript(home, "setdirs", "4\n0\nq\n").status, 0);
   EXPECT_EQ(inodeOf(home / "instel"), rewritten) << "answers 3 to 8 change nothing";
 }
 
 TEST(SetDirs, TrailingSeparatorIsDoubledAndShownOnce) {
   const fs::path home = initHome("setdirs-separator");
-  ASSERT_EQ(runIn(home, "setdirs", "2\n/data/\n\n9\nq\n").status, 0);
+  ASSERT_EQ(runScript(home, "setdirs", "2\n/data/\n\n9\nq\n").status, 0);
   EXPECT_EQ(readFile(home / "instel"), home.string() + "/\r\n/data//\r\n");
   EXPECT_EQ(readShots(home / "shots")[2].text(20, 10, 12), "     /data/ ");
 }
@@ -184,7 +172,7 @@ TEST(SetDirs, NewHomeGetsInstelAndTheOldOneIsLeftAsItWas) {
   const fs::path home = initHome("setdirs-home");
   const fs::path other = freshDirectory("setdirs-other");
   const std::string before = readFile(home / "instel");
-  const RunResult result = runIn(home, "setdirs", "1\n" + other.string() + "\n\n9\n");
+  const RunResult result = runScript(home, "setdirs", "1\n" + other.string() + "\n\n9\n");
   EXPECT_EQ(result.status, 1) << "no mainmenu in the new home";
   EXPECT_NE(result.err.find(other.string() + "/mainmenu: no such program"), std::string::npos)
       << result.err;

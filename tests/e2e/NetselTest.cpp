@@ -8,23 +8,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path initHome(const std::string& name) {
-  const fs::path home = freshDirectory(name);
-  const RunResult result = run(qeltExecutable(), {"init", home.string()}, home.parent_path());
-  EXPECT_EQ(result.status, 0) << result.err;
-  return home;
-}
 
-RunResult runIn(const fs::path& home, const std::string& program, const std::string& keys) {
-  writeFile(home / "keys.script", keys);
-  fs::remove_all(home / "shots");
-  return run(home / program, {"--script", "keys.script", "--shots", "shots"}, home);
-}
-
-int lineCount(const fs::path& path) {
-  const std::string content = readFile(path);
-  return static_cast<int>(std::count(content.begin(), content.end(), '\n'));
-}
 
 std::vector<std::string> directoryNames(const fs::path& dir) {
   std::vector<std::string> names;
@@ -38,7 +22,7 @@ std::vector<std::string> directoryNames(const fs::path& dir) {
 
 TEST(Netsel, ImportsTheSampleNetworkFromAFreshHomeAndReturnsToTheMainMenu) {
   const fs::path home = initHome("netsel-import");
-  const RunResult result = runIn(home, "mainmenu", "\n1\n1\nMy town\n\nq\n");
+  const RunResult result = runScript(home, "mainmenu", std::string(importSampleKeys) + "q\n");
   ASSERT_EQ(result.status, 0) << result.err;
 
   EXPECT_EQ(readFile(home / "variant"),
@@ -88,7 +72,7 @@ TEST(Netsel, PagesOfTwentyOneEntriesAndASelectionAboveTheListRedrawsTheScreen) {
   writeFile(home / "filebib", filebib);
   // page 1, p, page 2, 26 (above M), page 1 again, on to the number prompt, 1, the
   // explanation, 750 m, back at the splash screen.
-  const RunResult result = runIn(home, "mainmenu", "\n1\np\n26\n\n1\n\n750\nq\n");
+  const RunResult result = runScript(home, "mainmenu", "\n1\np\n26\n\n1\n\n750\nq\n");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readFile(home / "variant"),
             " 1 \r\n 1 \r\nsample  \r\n .75 \r\nno explanation\r\n");
@@ -113,10 +97,10 @@ TEST(Netsel, PagesOfTwentyOneEntriesAndASelectionAboveTheListRedrawsTheScreen) {
 
 TEST(Netsel, ZeroKeepsTheCurrentNetworkAndRewritesItsSections) {
   const fs::path home = initHome("netsel-keep");
-  ASSERT_EQ(runIn(home, "mainmenu", "\n1\n1\nFirst\n\nq\n").status, 0);
+  ASSERT_EQ(runScript(home, "mainmenu", "\n1\n1\nFirst\n\nq\n").status, 0);
   const std::string variant = readFile(home / "variant");
   fs::remove(home / "sample" / "knopen.sec");
-  const RunResult result = runIn(home, "netsel", "0\n\nq\n");
+  const RunResult result = runScript(home, "netsel", "0\n\nq\n");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readFile(home / "variant"), variant);
   EXPECT_TRUE(fs::exists(home / "sample" / "knopen.sec"));
@@ -128,7 +112,7 @@ TEST(Netsel, ZeroKeepsTheCurrentNetworkAndRewritesItsSections) {
 TEST(Netsel, WithNothingToChooseTheEmptyEntryMeetsTheMissingFiles) {
   const fs::path home = initHome("netsel-empty");
   writeFile(home / "filebib", "");
-  const RunResult result = runIn(home, "netsel", "500\n");
+  const RunResult result = runScript(home, "netsel", "500\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("netsel: " + home.string() + "//knopen"), std::string::npos)
       << result.err;
@@ -144,7 +128,7 @@ TEST(Netsel, AFailedImportLeavesTheHomeAsItWas) {
   const std::vector<std::string> before = directoryNames(home);
   const std::string variant = readFile(home / "variant");
 
-  const RunResult result = runIn(home, "netsel", "1\n");
+  const RunResult result = runScript(home, "netsel", "1\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("netsel: " + (home / "import" / "file" / "broken.net").string()),
             std::string::npos)
@@ -156,7 +140,7 @@ TEST(Netsel, AFailedImportLeavesTheHomeAsItWas) {
 TEST(Netsel, AnExistingDirectoryEndsTheImport) {
   const fs::path home = initHome("netsel-existing");
   fs::create_directory(home / "sample");
-  const RunResult result = runIn(home, "netsel", "1\n");
+  const RunResult result = runScript(home, "netsel", "1\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("already exists"), std::string::npos) << result.err;
   EXPECT_EQ(readFile(home / "variant"), " 0 \r\n 0 \r\n");
@@ -164,7 +148,7 @@ TEST(Netsel, AnExistingDirectoryEndsTheImport) {
 
 TEST(Netsel, RefusesANegativeSectionLengthAndAnExplanationWithAComma) {
   const fs::path home = initHome("netsel-refusals");
-  const RunResult result = runIn(home, "netsel", "1\n\"a,b\"\nquiet town\n-5\n200\nq\n");
+  const RunResult result = runScript(home, "netsel", "1\n\"a,b\"\nquiet town\n-5\n200\nq\n");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readFile(home / "variant"), " 1 \r\n 1 \r\nsample  \r\n .2 \r\nquiet town\r\n");
 }
@@ -181,7 +165,7 @@ TEST_P(SharedNetworks, ImportThroughNetselAtHalfAKilometre) {
   std::string padded = name;
   padded.resize(8, ' ');
   writeFile(home / "filebib", padded + " NET\r\n");
-  const RunResult result = runIn(home, "netsel", "1\n\n\nq\n");
+  const RunResult result = runScript(home, "netsel", "1\n\n\nq\n");
   ASSERT_EQ(result.status, 0) << result.err;
   const fs::path work = home / name;
   EXPECT_TRUE(fs::exists(work / "knopen.sec"));

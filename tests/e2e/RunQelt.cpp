@@ -79,6 +79,24 @@ fs::path freshDirectory(const std::string& name) {
   return path;
 }
 
+fs::path initHome(const std::string& name) {
+  const fs::path home = freshDirectory(name);
+  const RunResult result = run(qeltExecutable(), {"init", home.string()}, home.parent_path());
+  if (result.status != 0) throw std::runtime_error("qelt init failed: " + result.err);
+  return home;
+}
+
+RunResult runScript(const fs::path& home, const std::string& program, const std::string& keys) {
+  writeFile(home / "keys.script", keys);
+  fs::remove_all(home / "shots");
+  return run(home / program, {"--script", "keys.script", "--shots", "shots"}, home);
+}
+
+int lineCount(const fs::path& path) {
+  const std::string content = readFile(path);
+  return static_cast<int>(std::count(content.begin(), content.end(), '\n'));
+}
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;

@@ -27,6 +27,21 @@ RunResult run(const std::filesystem::path& executable, const std::vector<std::st
 // A fresh empty directory under the test's temporary folder.
 std::filesystem::path freshDirectory(const std::string& name);
 
+// A fresh home made by `qelt init` (with the sample network ready for import).
+std::filesystem::path initHome(const std::string& name);
+
+// Runs a program of `home` there with the key script `keys`, shots into home / "shots" (emptied
+// first).
+RunResult runScript(const std::filesystem::path& home, const std::string& program,
+                    const std::string& keys);
+
+// Keys that import the sample network from the splash screen of a fresh home and come back to
+// it: Enter, option 1, candidate 1, an explanation, the section length kept.
+inline constexpr const char* importSampleKeys = "\n1\n1\nMy town\n\n";
+
+// Lines (LF) of a file.
+int lineCount(const std::filesystem::path& path);
+
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& content);
 

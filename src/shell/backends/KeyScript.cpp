@@ -12,7 +12,7 @@
 #include <sstream>
 #include <utility>
 
-#include "shell/backends/Utf8.h"
+#include "shell/Utf8.h"
 
 namespace qelt {
 

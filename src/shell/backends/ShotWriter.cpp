@@ -7,7 +7,7 @@
 #include "shell/FatalError.h"
 #include "shell/backends/AtomicFile.h"
 #include "shell/backends/PngImage.h"
-#include "shell/backends/Utf8.h"
+#include "shell/Utf8.h"
 
 namespace qelt {
 

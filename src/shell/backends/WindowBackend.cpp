@@ -13,7 +13,7 @@
 #include "shell/FatalError.h"
 #include "shell/Palette.h"
 #include "shell/backends/PngImage.h"
-#include "shell/backends/Utf8.h"
+#include "shell/Utf8.h"
 
 namespace qelt {
 
