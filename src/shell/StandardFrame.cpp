@@ -20,6 +20,13 @@ void printPanelLine(Console& console, int row, std::uint8_t colour, std::string_
   console.printText(line, Separator::tight);
 }
 
+void printTitleLines(Console& console, std::string_view title, std::string_view subtitle) {
+  printBlankPanelLines(console, 4, 4);
+  printPanelLine(console, 5, colour::white, title);
+  printPanelLine(console, 6, colour::white, subtitle);
+  printBlankPanelLines(console, 7, 7);
+}
+
 void printBlankPanelLines(Console& console, int firstRow, int lastRow, std::uint8_t colour) {
   for (int row = firstRow; row <= lastRow; ++row) printPanelLine(console, row, colour, "");
 }

@@ -19,6 +19,10 @@ void drawStandardFrame(Console& console, bool tall = false);
 // colour given (which stays the foreground), so that the row shows as a bar across the frame.
 void printPanelLine(Console& console, int row, std::uint8_t colour, std::string_view text);
 
+// The title block of the menu screens: a blank bar on row 4, the two white title lines on rows 5
+// and 6, a blank bar on row 7.
+void printTitleLines(Console& console, std::string_view title, std::string_view subtitle);
+
 // Panel lines of 60 blanks on each row from `firstRow` to `lastRow`.
 void printBlankPanelLines(Console& console, int firstRow, int lastRow, std::uint8_t colour = 15);
 

@@ -11,10 +11,8 @@ namespace {
 
 void showMenuScreen(Console& console) {
   drawStandardFrame(console);
-  printBlankPanelLines(console, 4, 4);
-  printPanelLine(console, 5, colour::white, "             PERFORMANCE OF QELT RADIO NETWORK");
-  printPanelLine(console, 6, colour::white, "        FOR COLLECTING REAL-TIME ROAD TRAFFIC DATA");
-  printBlankPanelLines(console, 7, 7);
+  printTitleLines(console, "             PERFORMANCE OF QELT RADIO NETWORK",
+                  "        FOR COLLECTING REAL-TIME ROAD TRAFFIC DATA");
   printPanelLine(console, 8, colour::yellow, "     C O N S O L E   D E M O N S T R A T I O N");
   printBlankPanelLines(console, 9, 9, colour::yellow);
   printPanelLine(console, 10, colour::white, "     Text, panel lines, entries and a map screen");

@@ -25,12 +25,8 @@ void writeMenuFlag(const std::string& path, int value) {
 // Returns false when the user typed "q" or "Q".
 bool showSplashScreen(Console& console) {
   drawStandardFrame(console);
-  printBlankPanelLines(console, 4, 4);
-  printPanelLine(console, 5, colour::white,
-                 "             PERFORMANCE OF QELT RADIO NETWORK              ");
-  printPanelLine(console, 6, colour::white,
-                 "        FOR COLLECTING REAL-TIME ROAD TRAFFIC DATA          ");
-  printBlankPanelLines(console, 7, 7);
+  printTitleLines(console, "             PERFORMANCE OF QELT RADIO NETWORK              ",
+                  "        FOR COLLECTING REAL-TIME ROAD TRAFFIC DATA          ");
   printPanelLine(console, 8, colour::yellow,
                  "                        June, 1994                          ");
   printBlankPanelLines(console, 9, 9);
@@ -54,12 +50,8 @@ bool showSplashScreen(Console& console) {
 double askMenuOption(Console& console) {
   drawStandardFrame(console);
   console.setColour(colour::white);
-  printBlankPanelLines(console, 4, 4);
-  printPanelLine(console, 5, colour::white,
-                 "     PERFORMANCE OF QELT RADIO NETWORK                      ");
-  printPanelLine(console, 6, colour::white,
-                 "     FOR COLLECTING REAL-TIME ROAD TRAFFIC DATA             ");
-  printBlankPanelLines(console, 7, 7);
+  printTitleLines(console, "     PERFORMANCE OF QELT RADIO NETWORK                      ",
+                  "     FOR COLLECTING REAL-TIME ROAD TRAFFIC DATA             ");
   printPanelLine(console, 8, colour::yellow,
                  "     M E N U                                                ");
   printBlankPanelLines(console, 9, 9, colour::yellow);

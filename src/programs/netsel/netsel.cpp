@@ -46,12 +46,8 @@ void showNetworkLine(Console& console, const std::string& name, const std::strin
 void drawSelectionScreen(Console& console, const SelectionList& list) {
   drawStandardFrame(console);
   console.setColour(colour::white);
-  printBlankPanelLines(console, 4, 4);
-  printPanelLine(console, 5, colour::white,
-                 "     PERFORMANCE OF QELT RADIO NETWORK             10.05.94 ");
-  printPanelLine(console, 6, colour::white,
-                 "     FOR COLLECTING REAL-TIME TRAFFIC DATA                  ");
-  printBlankPanelLines(console, 7, 7);
+  printTitleLines(console, "     PERFORMANCE OF QELT RADIO NETWORK             10.05.94 ",
+                  "     FOR COLLECTING REAL-TIME TRAFFIC DATA                  ");
   printPanelLine(console, 8, colour::yellow,
                  "     S E L E C T I O N   N E T W O R K   &                  ");
   printBlankPanelLines(console, 9, 9, colour::yellow);

@@ -13,19 +13,15 @@ namespace qelt {
 
 namespace {
 
-void printTitleLines(Console& console) {
-  printBlankPanelLines(console, 4, 4);
-  printPanelLine(console, 5, colour::white,
-                 "     PERFORMANCE OF QELT RADIO NETWORK                      ");
-  printPanelLine(console, 6, colour::white,
-                 "     FOR COLLECTING REAL-TIME TRAFFIC DATA                  ");
-  printBlankPanelLines(console, 7, 7);
+void printSettingsTitle(Console& console) {
+  printTitleLines(console, "     PERFORMANCE OF QELT RADIO NETWORK                      ",
+                  "     FOR COLLECTING REAL-TIME TRAFFIC DATA                  ");
 }
 
 double askSettingsOption(Console& console) {
   drawStandardFrame(console);
   console.setColour(colour::white);
-  printTitleLines(console);
+  printSettingsTitle(console);
   printPanelLine(console, 8, colour::yellow,
                  "     I N S T E L L I N G E N                                ");
   printBlankPanelLines(console, 9, 9, colour::yellow);
@@ -54,7 +50,7 @@ std::string editDirectory(Console& console, const std::string& label, std::strin
   const bool isHome = label == "QELT";
   drawStandardFrame(console);
   console.setColour(colour::white);
-  printTitleLines(console);
+  printSettingsTitle(console);
   printPanelLine(console, 8, colour::yellow,
                  "     I N S T E L L I N G E N                                ");
   printBlankPanelLines(console, 9, 9, colour::yellow);

@@ -8,12 +8,8 @@ namespace qelt {
 double askSubMenuOption(Console& console, const SubMenuTexts& texts) {
   console.clearScreen();
   drawStandardFrame(console);
-  printBlankPanelLines(console, 4, 4);
-  printPanelLine(console, 5, colour::white,
-                 "     PERFORMANCE OF QELT RADIO NETWORK                      ");
-  printPanelLine(console, 6, colour::white,
-                 "     FOR COLLECTING REAL-TIME TRAFFIC DATA                  ");
-  printBlankPanelLines(console, 7, 7);
+  printTitleLines(console, "     PERFORMANCE OF QELT RADIO NETWORK                      ",
+                  "     FOR COLLECTING REAL-TIME TRAFFIC DATA                  ");
   printPanelLine(console, 8, colour::yellow, texts.heading);
   printBlankPanelLines(console, 9, 9, colour::yellow);
   printPanelLine(console, 10, colour::white, texts.analytical);
