@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "shell/Palette.h"
 
@@ -87,11 +89,211 @@ StationCoverage stationCoverage(float stationHeight, float stationGain, const Ra
   return coverage;
 }
 
-PlacementResult placeBaseStations(Console&, BaseStationTable& table, const RadioParams&,
-                                  const MapProjection&, RadioProgram) {
+namespace {
+
+void printAt(Console& console, int row, int column, std::string_view text) {
+  console.moveCursor(row, column);
+  console.printText(text);
+}
+
+constexpr double cursorHalfSize = 3;
+constexpr double markerRadius = 3;
+constexpr int promptRow = 4;
+constexpr int promptColumn = 40;
+constexpr int refusalRow = 6;
+
+void drawCursor(Console& console, WorldPoint at, std::uint8_t cursorColour) {
+  console.line({at.x - cursorHalfSize, at.y - cursorHalfSize},
+               {at.x + cursorHalfSize, at.y + cursorHalfSize}, cursorColour, true);
+}
+
+// "X =####.# km" and "Y =####.# km" at rows 24 and 25; the screen shows -Y (network y grows
+// upwards).
+void printCursorPosition(Console& console, WorldPoint at, const MapProjection& projection) {
+  console.setColour(colour::white);
+  const std::string blank(12, ' ');
+  printAt(console, 24, 1, blank);
+  console.moveCursor(24, 1);
+  console.printFormatted("X =####.# km", {projection.kmX(static_cast<float>(at.x))});
+  printAt(console, 25, 1, blank);
+  console.moveCursor(25, 1);
+  console.printFormatted("Y =####.# km", {-projection.kmY(static_cast<float>(at.y))});
+}
+
+// A height, gain or channel entry in the placement's prompt place: the default note or range
+// in yellow on row 5, the white prompt on row 4. 0 or an empty reply takes `defaultValue`;
+// a reply that `accept` refuses is asked again, with `refusal` shown below when it is not empty.
+template <typename Accept>
+float askStationValue(Console& console, std::string_view note, std::string_view prompt,
+                      float defaultValue, Accept accept, std::string_view refusal) {
+  console.setColour(colour::yellow);
+  printAt(console, promptRow + 1, promptColumn, note);
+  for (;;) {
+    console.setColour(colour::white);
+    console.moveCursor(promptRow, promptColumn);
+    const double reply = console.askNumber(prompt);
+    const float value = reply == 0 ? defaultValue : static_cast<float>(reply);
+    if (accept(value)) {
+      printAt(console, refusalRow, promptColumn, std::string(refusal.size(), ' '));
+      return value;
+    }
+    if (!refusal.empty()) {
+      console.setColour(colour::lightRed);
+      printAt(console, refusalRow, promptColumn, refusal);
+    }
+    printAt(console, promptRow, promptColumn, std::string(37, ' '));
+  }
+}
+
+std::string fullTableNotice(int capacity) {
+  return "No room for more base stations (" + std::to_string(capacity) + ")";
+}
+
+std::uint8_t circleColour(const BaseStation& station, RadioProgram program) {
+  return program == RadioProgram::pollthr ? channelColour(station.channel, colour::white)
+                                          : colour::white;
+}
+
+void drawCoverageCircles(Console& console, const BaseStation& station,
+                         const MapProjection& projection, std::uint8_t circleColour) {
+  const WorldPoint at{station.x, station.y};
+  console.circle(at, projection.mapLength(station.r10Km), circleColour);
+  console.circle(at, projection.mapLength(station.r90Km), circleColour);
+}
+
+// "+": a new station at the cursor with its height, gain (and channel), figures and circles.
+// Returns false when the table is full: then only a notice is shown in the prompt place.
+bool placeStation(Console& console, BaseStationTable& table, WorldPoint at,
+                  const RadioParams& params, const MapProjection& projection,
+                  RadioProgram program, PlacementResult& result) {
+  if (table.isFull()) {
+    console.setColour(colour::lightRed);
+    printAt(console, promptRow, promptColumn, fullTableNotice(table.capacity));
+    return false;
+  }
+  BaseStation station;
+  station.x = static_cast<float>(at.x);
+  station.y = static_cast<float>(at.y);
+  console.circle(at, markerRadius, colour::blue);
+  console.fill(at, colour::yellow, colour::blue);
+
+  const auto isPositive = [](float value) { return value > 0; };
+  float height = askStationValue(console, "(Default = 100 m.)             ",
+                                 "Base station antenna height ", 100, isPositive,
+                                 "The height must be above 0");
+  if (!usesMetres(program)) height /= 1000;
+  if (program == RadioProgram::pollthr) {
+    console.setColour(colour::white);
+    printAt(console, promptRow, promptColumn, std::string(34, ' '));
+  }
+  const float gain = askStationValue(console, "(Default = 1: Omni directional)",
+                                     "Antenna gain pattern        ", 1,
+                                     [](float) { return true; }, "");
+  console.setColour(colour::white);
+  printAt(console, promptRow, promptColumn, std::string(29, ' '));
+  printAt(console, promptRow + 1, promptColumn, std::string(31, ' '));
+
+  const StationCoverage coverage = stationCoverage(height, gain, params, program);
+  station.r10Km = coverage.r10Km;
+  station.r90Km = coverage.r90Km;
+  if (program == RadioProgram::pollthr) {
+    // Any real value from 1 to 7; 0 (an empty reply) asks again.
+    station.channel = askStationValue(
+        console, "  range 1 - 7                  ", "Base station frequency channel ", 0,
+        [](float value) { return value >= 1 && value <= 7; }, "");
+    console.setColour(colour::white);
+    printAt(console, promptRow, promptColumn, std::string(37, ' '));
+    printAt(console, promptRow + 1, promptColumn, std::string(37, ' '));
+  }
+  table.stations.push_back(station);
+  result.stationConstant = coverage.stationConstant;
+  result.stationHeight = height;
+
+  console.setColour(colour::white);
+  console.moveCursor(8, 53);
+  console.printFormatted("Radius 10% :  ##.## km", {station.r10Km});
+  console.moveCursor(9, 53);
+  console.printFormatted("Radius 90% :  ##.## km", {station.r90Km});
+  console.moveCursor(10, 53);
+  console.printFormatted("  Area 10% : ####.## km2", {areaPi * station.r10Km * station.r10Km});
+  console.moveCursor(11, 53);
+  console.printFormatted("  Area 90% : ####.## km2", {areaPi * station.r90Km * station.r90Km});
+  drawCoverageCircles(console, station, projection, circleColour(station, program));
+  return true;
+}
+
+// "-": every station exactly under the cursor loses its marker centre and circles.
+void removeStations(Console& console, BaseStationTable& table, WorldPoint at,
+                    const MapProjection& projection) {
+  const std::vector<BaseStation> removed =
+      removeStationsAt(table, static_cast<float>(at.x), static_cast<float>(at.y));
+  for (const BaseStation& station : removed) {
+    const WorldPoint position{station.x, station.y};
+    console.circle(position, 1, colour::blue);
+    console.fill(position, colour::black, colour::blue);
+    drawCoverageCircles(console, station, projection, colour::black);
+  }
+}
+
+}  // namespace
+
+PlacementResult placeBaseStations(Console& console, BaseStationTable& table,
+                                  const RadioParams& params, const MapProjection& projection,
+                                  RadioProgram program) {
   PlacementResult result;
-  compactStations(table);
-  result.compacted = true;
+  const bool isThrsim = program == RadioProgram::thrsim;
+  WorldPoint cursor = isThrsim ? WorldPoint{280, 183} : WorldPoint{280.5, 183.5};
+  double step = 3;
+  drawCursor(console, cursor, colour::lightCyan);
+  if (!isThrsim) printCursorPosition(console, cursor, projection);
+  console.setColour(colour::white);
+  printAt(console, 20, 1, "Use <cursor> to");
+  printAt(console, 21, 1, "place Base Station");
+  console.setColour(colour::yellow);
+  printAt(console, 27, 1, "<+> Place Base Station");
+  printAt(console, 28, 1, "<C> Calculate Throughput");
+
+  bool isNoticeShown = false;
+  for (;;) {
+    const std::string key = console.waitForKey();
+    console.setColour(colour::white);
+    printAt(console, 20, 1, std::string(15, ' '));
+    printAt(console, 21, 1, std::string(18, ' '));
+    if (isNoticeShown) {
+      printAt(console, promptRow, promptColumn,
+              std::string(fullTableNotice(table.capacity).size(), ' '));
+      isNoticeShown = false;
+    }
+    if (key.empty()) continue;
+    const char character = key.back();
+    if (character >= '1' && character <= '9') step = character - '0';
+
+    WorldPoint moved = cursor;
+    switch (character) {
+      case 'M': moved.x += step; break;
+      case 'K': moved.x -= step; break;
+      case 'P': moved.y += step; break;
+      case 'H': moved.y -= step; break;
+      case '+':
+        isNoticeShown = !placeStation(console, table, cursor, params, projection, program, result);
+        break;
+      case '-': removeStations(console, table, cursor, projection); break;
+      case 'c':
+      case 'C':
+        compactStations(table);
+        result.compacted = true;
+        break;
+      default: break;
+    }
+    if (character != 'e' && character != 'E') {
+      drawCursor(console, cursor, colour::black);
+      cursor = moved;
+      drawCursor(console, cursor, colour::lightCyan);
+      printCursorPosition(console, cursor, projection);
+    }
+    if (character == '\x1b' || character == 'c' || character == 'C') break;
+  }
+  result.channelCount = distinctChannelCount(table);
   return result;
 }
 

@@ -98,7 +98,7 @@ StationCoverage stationCoverage(float stationHeight, float stationGain, const Ra
 // What placement hands back besides the table.
 struct PlacementResult {
   float stationConstant = 0;  // K of the station placed last (thranal, thrsim); 0 when none
-  float stationHeightKm = 0;  // Hr of the station placed last, km (pollthr); 0 when none
+  float stationHeight = 0;    // Hr of the station placed last, program's unit (pollthr: km)
   int channelCount = 0;       // distinct channels of the stations kept (pollthr)
   bool compacted = false;     // ended with "C" (true) or Esc (false)
 };

@@ -2,8 +2,11 @@
 #include "radio/RadioParams.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
-#include "shell/FatalError.h"
+#include "shell/Palette.h"
+#include "shell/StandardFrame.h"
 
 namespace qelt {
 
@@ -42,8 +45,135 @@ float captureProbability(float wantedDistance, float interfererDistance, float t
   return interferer * interferer / (interferer * interferer + threshold * (wanted * wanted));
 }
 
-RadioParams showPropagationScreens(Console&, RadioProgram program) {
-  return radioParamsOf(PropagationEntries{}, program);
+namespace {
+
+void printAt(Console& console, int row, int column, std::string_view text) {
+  console.moveCursor(row, column);
+  console.printText(text);
+}
+
+enum class Range { positive, notNegative, any };
+
+// Where a refused value is explained.
+constexpr int refusalRow = 21;
+constexpr int refusalColumn = 9;
+constexpr std::string_view refusalBlank = "                                  ";
+
+// Asks for one value in the values column: the prompt names the default, 0 or an empty reply
+// takes it, and a value outside `range` is refused (the formulas have no meaning there) and
+// asked again. The value in use is then printed over the prompt with `pattern`.
+float askValue(Console& console, int row, int column, std::string_view prompt, float defaultValue,
+               std::string_view pattern, Range range) {
+  for (;;) {
+    console.setColour(colour::yellow);
+    console.moveCursor(row, column);
+    const double reply = console.askNumber(prompt);
+    const float value = reply == 0 ? defaultValue : static_cast<float>(reply);
+    const bool isValid = range == Range::any || (range == Range::positive ? value > 0 : value >= 0);
+    if (isValid) {
+      console.setColour(colour::white);
+      printAt(console, refusalRow, refusalColumn, refusalBlank);
+      console.setColour(colour::yellow);
+      console.moveCursor(row, column);
+      console.printFormatted(pattern, {value});
+      return value;
+    }
+    // The typed reply is wiped before the prompt comes again.
+    console.setColour(colour::lightRed);
+    printAt(console, refusalRow, refusalColumn,
+            range == Range::positive ? " The value must be above 0        "
+                                     : " The value must not be below 0    ");
+    printAt(console, row, column, std::string(18, ' '));
+  }
+}
+
+// " < enter > to continue " and a hidden entry whose reply does not matter.
+void waitAtScreenEnd(Console& console) {
+  console.setColour(colour::white);
+  printAt(console, 23, 27, " < enter > to continue ");
+  console.setColour(colour::black);
+  console.askNumber("");
+  console.setColour(colour::white);
+}
+
+void printTextRows(Console& console, int firstRow, int column,
+                   std::initializer_list<std::string_view> rows) {
+  int row = firstRow;
+  for (std::string_view text : rows) {
+    if (!text.empty()) printAt(console, row, column, text);
+    ++row;
+  }
+}
+
+}  // namespace
+
+RadioParams showPropagationScreens(Console& console, RadioProgram program) {
+  const bool isThrsim = program == RadioProgram::thrsim;
+  PropagationEntries entries;
+
+  console.clearScreen();
+  drawStandardFrame(console);
+  console.setColour(colour::white);
+  const std::string blockBlank(isThrsim ? 64 : 65, ' ');
+  const std::string listBlank(50, ' ');
+  printTextRows(
+      console, 3, 9,
+      {blockBlank,
+       isThrsim ? "                   PATH LOSS [Model Egli]                       "
+                : "                   PATH LOSS [Model Egli]                        ",
+       blockBlank,
+       isThrsim ? "  Pr = { (Hr^2 Ht^2) / Ro^4 } * Gr * Gt * Pt * (40 MHz / f)^ 2  "
+                : "  Pr = { (Hr^2 * Ht^2) / Ro^4 } * Gr * Gt * Pt * (40 MHz / f)^2  ",
+       blockBlank, "", listBlank, "  Pr = received local-mean power                  ", listBlank,
+       "  Hr = base station antenna height                ",
+       "  Ht = vehicle antenna height                     ",
+       "  Ro = distance between vehicle and base station  ",
+       "  Gr = base station antenna gain                  ",
+       "  Gt = vehicle antenna gain                       ",
+       "  Pt = vehicle transmit power                     ",
+       "  f  = carrier frequency                          ", listBlank});
+  console.setColour(colour::yellow);
+  printAt(console, 9, 60, isThrsim ? "   Values   " : "   Values     ");
+  entries.vehicleHeightM = askValue(console, 13, 60, "   2 m.   ", 2,
+                                    isThrsim ? " ## metres " : " #.### metres ", Range::positive);
+  entries.vehicleGain =
+      askValue(console, 16, 60, "   1      ", 1, isThrsim ? "   ##      " : "    ##        ",
+               Range::any);
+  entries.transmitPowerW =
+      askValue(console, 17, 60, "   1 watt ", 1, isThrsim ? "  ### watt " : "   ### watt   ",
+               Range::any);
+  entries.frequencyMHz =
+      askValue(console, 18, 60, " 800 MHz  ", 800, isThrsim ? " #### MHz  " : "  #### MHz    ",
+               Range::positive);
+  waitAtScreenEnd(console);
+
+  console.clearScreen();
+  drawStandardFrame(console);
+  console.setColour(colour::white);
+  const std::string titleBlank(51, ' ');
+  const std::string termBlank(32, ' ');
+  printTextRows(console, 3, 9,
+                {titleBlank, "       Probability of Succesful Reception          ",
+                 program == RadioProgram::pollthr
+                     ? "            without Co-Channel Cells               "
+                     : "              without Interference                 ",
+                 titleBlank, "     P (Pr > z N ) = exp { -z k To F rb / Pr }     ", titleBlank, "",
+                 termBlank, " Pr = received local mean power ", termBlank,
+                 " z  = receiver threshold        ", " k  = Boltzmanns constant       ",
+                 " To = 290 Kelvin                ", " F  = man-made noise factor     ",
+                 " rb = bit rate                  ", termBlank});
+  console.setColour(colour::yellow);
+  printAt(console, 10, 42, "   Values         ");
+  entries.threshold = askValue(console, 13, 42, " 4  (= 6 dB)    ", 4, " ##              ",
+                               Range::notNegative);
+  printAt(console, 14, 42, isThrsim ? "  4 10^-21 / To   " : " 4 10^-21 / To    ");
+  entries.noiseFactor =
+      askValue(console, 16, 42, "    1           ", 1, "  #              ", Range::positive);
+  entries.bitRate = askValue(console, 17, 42, isThrsim ? " 48000 bit / s  " : " 48000 bit / sec",
+                             48000, " ##.##^^^^ bit/s ", Range::positive);
+  waitAtScreenEnd(console);
+
+  return radioParamsOf(entries, program);
 }
 
 }  // namespace qelt
