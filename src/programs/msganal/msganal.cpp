@@ -1,9 +1,116 @@
-// The msganal program (being built).
+// The analytical message model: per section link the probe vehicles transmitting in one time
+// slot and the messages per km per minute, shown as the message-density map, for transmission
+// parameters the user may change as often as wanted; the last ones are saved.
+#include <string>
+#include <string_view>
+
+#include "messages/MessageDensity.h"
+#include "messages/MessageDensityMap.h"
+#include "messages/SectionTravelTimes.h"
+#include "messages/TransmissionParams.h"
+#include "network/RoadNetwork.h"
 #include "programs/ProgramTable.h"
-#include "shell/FatalError.h"
+#include "shell/DataFilePath.h"
+#include "shell/DataReader.h"
+#include "shell/Palette.h"
+#include "shell/ProgramStart.h"
+#include "shell/StandardFrame.h"
+#include "shell/WorkDirs.h"
 
 namespace qelt {
 
-void msganal(ProgramContext&) { throw FatalError({}, "this program is not built yet"); }
+namespace {
+
+void printAt(Console& console, int row, int column, std::string_view text) {
+  console.moveCursor(row, column);
+  console.printText(text);
+}
+
+// "stuur.var" is read for its first four values; none of them is used here.
+void readControlValues(const std::string& workDir) {
+  DataReader reader(dataFilePath(workDir, "stuur.var"));
+  for (int value = 1; value <= 4; ++value) reader.readNumber();
+}
+
+// The first line of "tijdflow.sec": the number of section links.
+int sectionTrafficCount(const std::string& workDir) {
+  DataReader reader(dataFilePath(workDir, "tijdflow.sec"));
+  return nearestInteger(reader.readNumber());
+}
+
+// The map of the offered load per section link for `params`, with its two title lines.
+void showMessageModel(Console& console, const std::string& workDir, const RoadNetwork& sections,
+                      const TransmissionParams& params) {
+  const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, sections.linkCount());
+  const LinkLoads loads = computeLinkLoads(traffic, params);
+  drawMessageDensityMap(console, sections, loads.offeredLoad, -1, params.slotsPerSecond);
+  console.setColour(colour::white);
+  printAt(console, 1, 1,
+          "     MEAN NUMBER OF PROBE VEHICLES PER LINK TRANSMITTING TRAFFIC MESSAGES         ");
+  console.setColour(colour::yellow);
+  console.moveCursor(2, 1);
+  console.printFormatted(
+      "Penetration rate ##.##%, time interval ## seconds, ### time slots per second",
+      {params.penetration * 100.0f, params.interval, params.slotsPerSecond});
+}
+
+// On a repeat: the map with the previous parameters until Enter, then the prompt cleared.
+void showPreviousModel(Console& console, const std::string& workDir, const RoadNetwork& sections,
+                       const TransmissionParams& params) {
+  showMessageModel(console, workDir, sections, params);
+  console.setColour(colour::yellow);
+  printAt(console, 26, 2, "Change transmission parameters  ");
+  printAt(console, 27, 2, "<enter> to coninu  ");
+  console.setColour(colour::black);  // the entry stays invisible
+  console.askNumber("");
+  console.setColour(colour::white);
+  console.setColour(colour::yellow);
+  printAt(console, 27, 2, std::string(22, ' '));
+  printAt(console, 26, 2, std::string(30, ' '));
+  printAt(console, 27, 2, std::string(18, ' '));
+}
+
+bool wantsRepeat(Console& console) {
+  console.setColour(colour::yellow);
+  printAt(console, 28, 2, "<a> to see demo again, <enter> to return to menu");
+  console.setColour(colour::black);
+  const std::string answer = console.askText("");
+  console.setColour(colour::white);
+  return answer == "a" || answer == "A";
+}
+
+}  // namespace
+
+void msganal(ProgramContext& context) {
+  Console& console = context.console;
+  console.clearScreen();
+  const WorkDirs dirs = readWorkDirs();
+  buildSectionTravelTimes(dirs.workDir);
+
+  drawStandardFrame(console);
+  printBlankPanelLines(console, 4, 4, colour::yellow);
+  printPanelLine(console, 5, colour::yellow,
+                 "     input data                                             ");
+  printBlankPanelLines(console, 6, 6, colour::yellow);
+
+  const RoadNetwork sections = loadSectionedNetwork(dirs.workDir, ValueForm::integer16);
+  readControlValues(dirs.workDir);
+
+  TransmissionParams params;
+  for (int pass = 1;; pass = 2) {
+    sectionTrafficCount(dirs.workDir);
+    console.clearScreen();
+    console.setMode(DisplayMode::map);
+    console.setColour(colour::white);
+    console.setWorldWindow(messageMapWindow);
+    if (pass == 2) showPreviousModel(console, dirs.workDir, sections, params);
+
+    params = askTransmissionParams(console);
+    showMessageModel(console, dirs.workDir, sections, params);
+    writeTransmitRecord(dirs.workDir, 1, params.penetration * 100, params.interval,
+                        params.slotsPerSecond);
+    if (!wantsRepeat(console)) startProgram(dirs.home, "msgmenu");
+  }
+}
 
 }  // namespace qelt
