@@ -1,0 +1,203 @@
+// Scripted runs of the analytical message model: the sectioned travel times it writes, the
+// transmission parameters it saves, and its screens on a first showing and on a repeat.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "RunQelt.h"
+
+namespace qelt::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The numbers of each line of a data file.
+std::vector<std::vector<double>> numberLines(const fs::path& path) {
+  std::vector<std::vector<double>> lines;
+  std::istringstream content(readFile(path));
+  std::string line;
+  while (std::getline(content, line)) {
+    std::istringstream fields(line);
+    std::vector<double> values;
+    double value = 0;
+    while (fields >> value) values.push_back(value);
+    lines.push_back(values);
+  }
+  return lines;
+}
+
+std::string zonedLine(std::initializer_list<std::string> items) {
+  std::string line;
+  std::size_t index = 0;
+  for (const std::string& item : items) {
+    line += item;
+    if (++index < items.size()) line += std::string(14 - item.size(), ' ');
+  }
+  return line + "\r\n";
+}
+
+// A home with the sample network imported.
+fs::path importedSampleHome(const std::string& name) {
+  const fs::path home = initHome(name);
+  const RunResult result = runScript(home, "mainmenu", std::string(importSampleKeys) + "q\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  return home;
+}
+
+// An assignment result in place of the assignment's own: link i of "schakels" takes i / 10
+// minutes and carries 100 + i vehicles an hour.
+void writeTrafficOfTheLinks(const fs::path& work) {
+  const std::vector<std::vector<double>> links = numberLines(work / "schakels");
+  const int count = static_cast<int>(links[0][0]);
+  std::string content = " " + std::to_string(count) + " \r\n";
+  for (int i = 1; i <= count; ++i) {
+    std::ostringstream time;
+    time << i / 10.0;
+    content += zonedLine({" " + std::to_string(static_cast<int>(links[i][0])) + " ",
+                          " " + std::to_string(static_cast<int>(links[i][1])) + " ",
+                          " " + time.str() + " ", " " + std::to_string(100 + i) + " "});
+  }
+  writeFile(work / "tijdflow", content);
+}
+
+// msganal ends by starting msgmenu, which then waits for its menu option when the keys ran
+// out (status 3); while msgmenu is not built it stops at once (status 1).
+void expectMsgmenuStarted(const RunResult& result, const std::vector<Shot>& shots) {
+  if (result.status == 1)
+    EXPECT_NE(result.err.find("msgmenu: this program is not built yet"), std::string::npos)
+        << result.err;
+  else
+    EXPECT_EQ(result.status, 3) << result.err;
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(shots.back().header.substr(0, 7), "msgmenu");
+}
+
+void expectSectionedTimesOfTheLinks(const fs::path& work) {
+  const auto sections = numberLines(work / "schakels.tmp");
+  const auto traffic = numberLines(work / "tijdflow");
+  const auto sectioned = numberLines(work / "tijdflow.sec");
+  const int count = static_cast<int>(numberLines(work / "schakels.sec")[0][0]);
+  ASSERT_EQ(sectioned.size(), static_cast<std::size_t>(count) + 1);
+  EXPECT_EQ(sectioned[0], std::vector<double>{static_cast<double>(count)});
+  int cut = 0;
+  for (int j = 1; j <= count; ++j) {
+    const std::vector<double>& section = sections[static_cast<std::size_t>(j - 1)];
+    const std::vector<double>& parent = traffic[static_cast<std::size_t>(section[2])];
+    ASSERT_EQ(sectioned[j].size(), 4u) << "line " << j + 1;
+    EXPECT_EQ(sectioned[j][0], section[0]) << "line " << j + 1;
+    EXPECT_EQ(sectioned[j][1], section[1]) << "line " << j + 1;
+    EXPECT_NEAR(sectioned[j][2], parent[2] / section[3], 1e-6 * parent[2]) << "line " << j + 1;
+    EXPECT_EQ(sectioned[j][3], parent[3]) << "line " << j + 1;
+    if (section[3] > 1) ++cut;
+  }
+  EXPECT_GT(cut, 0) << "the sample network has links cut into sections";
+}
+
+TEST(Msganal, TheDefaultsGiveTheSectionedTimesTheMapAndRecordOneOfTransmit) {
+  const fs::path home = importedSampleHome("msganal-defaults");
+  const fs::path work = home / "sample";
+  writeTrafficOfTheLinks(work);
+  const std::string transmitBefore = readFile(work / "transmit");
+
+  const RunResult result = runScript(home, "msganal", "\n\n\n\n");
+  const std::vector<Shot> shots = readShots(home / "shots");
+  expectMsgmenuStarted(result, shots);
+  expectSectionedTimesOfTheLinks(work);
+
+  const std::string zeros = zonedLine({" 0 ", " 0 ", " 0 "});
+  EXPECT_EQ(transmitBefore, zeros + zeros + zeros + zeros);
+  EXPECT_EQ(readFile(work / "transmit"), zonedLine({" .1 ", " 60 ", " 18 "}) + zeros + zeros + zeros);
+
+  ASSERT_GE(shots.size(), 4u);
+  const Shot& penetration = shots[0];
+  EXPECT_EQ(penetration.header, "msganal map");
+  EXPECT_EQ(penetration.text(1, 14, 34), " Probe vehicle penetration rate ? ");
+  EXPECT_EQ(penetration.colour(1, 14, 1), "e");
+  EXPECT_EQ(penetration.text(2, 14, 34), "           (default = .1%)        ");
+  EXPECT_EQ(shots[1].text(1, 14, 42), "Mean time interval between transmission ? ");
+  EXPECT_EQ(shots[1].text(2, 25, 22), "(default = 60 seconds)");
+  EXPECT_EQ(shots[2].text(1, 14, 48), "Preserved probe vehicle time slots per second ? ");
+  EXPECT_EQ(shots[2].text(2, 25, 27), "(default = 18 slots/second)");
+
+  const Shot& map = shots[3];
+  EXPECT_EQ(map.text(1, 1, 80),
+            "     MEAN NUMBER OF PROBE VEHICLES PER LINK TRANSMITTING TRAFFIC MESSAGES       ");
+  EXPECT_EQ(map.colour(1, 6, 1), "f");
+  EXPECT_EQ(map.text(2, 1, 76),
+            "Penetration rate  0.10%, time interval 60 seconds,  18 time slots per second");
+  EXPECT_EQ(map.colour(2, 1, 1), "e");
+  EXPECT_EQ(map.text(4, 1, 20), "transmitted messages");
+  EXPECT_EQ(map.text(8, 1, 12), "-------- 2.0");
+  EXPECT_EQ(map.colour(8, 1, 1), "7");
+  EXPECT_EQ(map.text(28, 2, 48), "<a> to see demo again, <enter> to return to menu");
+  EXPECT_EQ(map.colour(28, 2, 1), "e");
+}
+
+TEST(Msganal, ARepeatShowsThePreviousMapFirstAndSavesTheNewParameters) {
+  const fs::path home = importedSampleHome("msganal-repeat");
+  const fs::path work = home / "sample";
+  writeTrafficOfTheLinks(work);
+
+  // Pass 1 with the defaults, "A", Enter at the previous map, 5 % and the defaults, Enter.
+  const RunResult result = runScript(home, "msganal", "\n\n\nA\n\n5\n\n\n\n");
+  const std::vector<Shot> shots = readShots(home / "shots");
+  expectMsgmenuStarted(result, shots);
+  const std::string zeros = zonedLine({" 0 ", " 0 ", " 0 "});
+  EXPECT_EQ(readFile(work / "transmit"), zonedLine({" 5 ", " 60 ", " 18 "}) + zeros + zeros + zeros);
+
+  ASSERT_GE(shots.size(), 9u);
+  const Shot& previous = shots[4];
+  EXPECT_EQ(previous.header, "msganal map");
+  EXPECT_EQ(previous.text(2, 1, 23), "Penetration rate  0.10%") << "the map of pass 1";
+  EXPECT_EQ(previous.text(26, 2, 32), "Change transmission parameters  ");
+  EXPECT_EQ(previous.text(27, 2, 19), "<enter> to coninu  ");
+  EXPECT_EQ(previous.colour(27, 2, 1), "e");
+  EXPECT_EQ(previous.text(28, 2, 48), std::string(48, ' '))
+      << "the repeat prompt is gone with the redrawn map";
+
+  const Shot& dialog = shots[5];
+  EXPECT_EQ(dialog.text(1, 14, 34), " Probe vehicle penetration rate ? ");
+  EXPECT_EQ(dialog.text(26, 2, 30), std::string(30, ' ')) << "the prompt is erased";
+  EXPECT_EQ(dialog.text(27, 2, 22), std::string(22, ' '));
+
+  const Shot& map = shots[8];
+  EXPECT_EQ(map.text(2, 1, 76),
+            "Penetration rate  5.00%, time interval 60 seconds,  18 time slots per second");
+  EXPECT_EQ(map.text(28, 2, 48), "<a> to see demo again, <enter> to return to menu");
+}
+
+TEST(Msganal, OnlyAOrCapitalARepeats) {
+  const fs::path home = importedSampleHome("msganal-replies");
+  writeTrafficOfTheLinks(home / "sample");
+  for (const char* reply : {"b", "aa", ""}) {
+    const RunResult result = runScript(home, "msganal", std::string("\n\n\n") + reply + "\n");
+    const std::vector<Shot> shots = readShots(home / "shots");
+    expectMsgmenuStarted(result, shots);
+    EXPECT_EQ(shots.size(), 5u) << "reply \"" << reply << "\": three prompts, the map, msgmenu";
+  }
+}
+
+TEST(Msganal, WithoutAnAssignmentTheMissingTrafficFileIsReported) {
+  const fs::path home = importedSampleHome("msganal-unassigned");
+  const RunResult result = runScript(home, "msganal", "");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("msganal: " + (home / "sample").string() + "/tijdflow: "),
+            std::string::npos)
+      << result.err;
+}
+
+TEST(Msganal, SectionsFromAnotherNetworkVersionAreReportedWithTheLine) {
+  const fs::path home = importedSampleHome("msganal-versions");
+  const fs::path work = home / "sample";
+  writeTrafficOfTheLinks(work);
+  writeFile(work / "tijdflow", " 2 \r\n 1  2  1  100 \r\n 2  1  1  100 \r\n");
+  const RunResult result = runScript(home, "msganal", "");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("schakels.tmp: line "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("different versions of the network"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(work / "tijdflow.sec"));
+}
+
+}  // namespace
+}  // namespace qelt::e2e
