@@ -1,0 +1,200 @@
+// The shared run of the analytic throughput programs.
+#include "radio/ThroughputRun.h"
+
+#include <string>
+#include <string_view>
+
+#include "messages/MessageDensityMap.h"
+#include "messages/SectionTravelTimes.h"
+#include "shell/DataFilePath.h"
+#include "shell/Palette.h"
+#include "shell/ProgramStart.h"
+#include "shell/WorkDirs.h"
+
+namespace qelt {
+
+namespace {
+
+void printAt(Console& console, int row, int column, std::string_view text) {
+  console.moveCursor(row, column);
+  console.printText(text);
+}
+
+void printRateLine(Console& console, std::string_view pattern,
+                   const TransmissionParams& transmission) {
+  console.setColour(colour::yellow);
+  console.moveCursor(2, 1);
+  console.printFormatted(pattern, {transmission.penetration * 100, transmission.interval,
+                                   transmission.slotsPerSecond});
+}
+
+// The probe-vehicle map of `transmission` with its title lines.
+void showProbeVehicleMap(Console& console, const std::string& workDir,
+                         const RoadNetwork& sections, const TransmissionParams& transmission,
+                         std::string_view ratePattern) {
+  const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, sections.linkCount());
+  const LinkLoads loads = computeLinkLoads(traffic, transmission);
+  drawMessageDensityMap(console, sections, loads.offeredLoad, -1, transmission.slotsPerSecond);
+  console.setColour(colour::white);
+  printAt(console, 1, 1,
+          "     MEAN NUMBER OF PROBE VEHICLES PER LINK TRANSMITTING TRAFFIC MESSAGES         ");
+  printRateLine(console, ratePattern, transmission);
+}
+
+// On a repeat: the map with the previous parameters until Enter.
+void showPreviousMap(Console& console, const std::string& workDir, const RoadNetwork& sections,
+                     const TransmissionParams& transmission) {
+  showProbeVehicleMap(console, workDir, sections, transmission,
+                      "Penetration rate ###.##%, time interval ## seconds, ### time slots per "
+                      "second");
+  console.setColour(colour::yellow);
+  printAt(console, 26, 2, "Change transmission parameters  ");
+  printAt(console, 27, 2, "<enter> to coninu  ");
+  console.setColour(colour::black);
+  console.askNumber("");
+  console.setColour(colour::yellow);
+  printAt(console, 27, 2, std::string(22, ' '));
+  printAt(console, 26, 2, std::string(30, ' '));
+  printAt(console, 27, 2, std::string(18, ' '));
+}
+
+float askKeeping(Console& console, std::string_view pattern, std::string_view prompt,
+                 float current) {
+  console.setColour(colour::white);
+  console.moveCursor(2, 14);
+  console.printFormatted(pattern, {current});
+  console.setColour(colour::yellow);
+  console.moveCursor(1, 14);
+  const double reply = console.askNumber(prompt);
+  return reply == 0 ? current : static_cast<float>(reply);
+}
+
+bool wantsRepeat(Console& console) {
+  console.setColour(colour::yellow);
+  printAt(console, 28, 2, "<a> to see demo again, <enter> to return to menu");
+  console.setColour(colour::black);
+  const std::string answer = console.askText("");
+  console.setColour(colour::white);
+  return answer == "a" || answer == "A";
+}
+
+}  // namespace
+
+TransmitRecord usableTransmitRecord(const TransmitRecord& record) {
+  TransmitRecord usable = record;
+  if (!(usable[1] > 0)) usable[1] = defaultInterval;
+  if (!(usable[2] > 0)) usable[2] = defaultSlotsPerSecond;
+  return usable;
+}
+
+TransmissionParams editTransmissionParams(Console& console, const TransmitRecord& current) {
+  printAt(console, 1, 1, std::string(82, ' '));
+  printAt(console, 2, 1, std::string(76, ' '));
+  TransmitRecord entered = current;
+  entered[0] = askKeeping(console, "(current value = ###.###%)",
+                          "Probe vehicle penetration rate ", current[0]);
+  entered[1] = askKeeping(console, "(current value = ### seconds)",
+                          "Mean time interval between transmission ", current[1]);
+  entered[2] = askKeeping(console, "(current value = ### slots/second)",
+                          "Preserved probe vehicle time slots per second ", current[2]);
+  return transmissionParamsOf(entered);
+}
+
+void showReceivedLegend(Console& console, RadioProgram program,
+                        const TransmissionParams& transmission, DistinctiveAmounts& limits) {
+  for (;;) {
+    console.clearScreen();
+    console.setMode(DisplayMode::map);
+    console.setColour(colour::white);
+    console.setWorldWindow(messageMapWindow);
+    printAt(console, 1, 1,
+            program == RadioProgram::pollthr
+                ? "       RECEIVED TRAFFIC MESSAGES USING POLLING TRANSMISSION SCHEME                "
+                : "       RECEIVED TRAFFIC MESSAGES USING SLOTTED ALOHA TRANSMISSION SCHEME          ");
+    printRateLine(console,
+                  "Penetration rate ###.##%, time interval ### seconds, ### time slots per second",
+                  transmission);
+    console.setColour(colour::lightGrey);
+    printAt(console, 4, 1, "received messages");
+    printAt(console, 5, 1, "per km per minute");
+    console.moveCursor(8, 1);
+    console.printFormatted("--------##.### AID", {limits.aid});
+    console.moveCursor(10, 1);
+    console.printFormatted("--------##.### ATM/IS", {limits.atmIs});
+    console.moveCursor(12, 1);
+    console.printFormatted("--------##.### TM/IS", {limits.tmIs});
+    for (int k = 1; k <= 4; ++k) {
+      const double top = 43 + 21 * k;
+      console.line({1, top}, {48, top + 10}, colour::white, true);
+      console.fill({24, top + 5}, densityClassColour(k), colour::white);
+    }
+    console.setColour(colour::white);
+    console.moveCursor(4, 25);
+    const std::string answer = console.askText("Change distinctive amounts <Y/N>");
+    printAt(console, 4, 25, std::string(41, ' '));
+    console.setColour(colour::lightGrey);
+    if (answer != "y" && answer != "Y") return;
+    const auto askLimit = [&](int row, std::string_view pattern, float& limit) {
+      console.moveCursor(row, 22);
+      limit = static_cast<float>(console.askNumber(""));
+      console.moveCursor(row, 9);
+      console.printFormatted(pattern, {limit});
+    };
+    askLimit(8, "##.### AID    ", limits.aid);
+    askLimit(10, "##.### ATM/IS ", limits.atmIs);
+    askLimit(12, "##.### TM/IS  ", limits.tmIs);
+  }
+}
+
+void runThroughputProgram(ProgramContext& context, RadioProgram program,
+                          const CoverageStep& coverage, const CalculationStep& calculation) {
+  Console& console = context.console;
+  console.clearScreen();
+  const WorkDirs dirs = readWorkDirs();
+  const RadioParams radio = showPropagationScreens(console, program);
+  console.setMode(DisplayMode::map);
+  console.setColour(colour::white);
+  console.setWorldWindow(messageMapWindow);
+
+  const RoadNetwork sections = loadSectionedNetwork(dirs.workDir, ValueForm::integer16);
+  const MapProjection projection =
+      mapProjectionOf(loadControlValues(dataFilePath(dirs.workDir, "stuur.var")));
+  TransmitRecord current = usableTransmitRecord(readTransmitRecords(dirs.workDir)[0]);
+  TransmissionParams transmission = transmissionParamsOf(current);
+  BaseStationTable table(stationCapacity(program));
+
+  for (int pass = 1;; pass = 2) {
+    loadSectionTraffic(dirs.workDir, sections.linkCount());
+    if (pass == 2) showPreviousMap(console, dirs.workDir, sections, transmission);
+    transmission = editTransmissionParams(console, current);
+    showProbeVehicleMap(console, dirs.workDir, sections, transmission,
+                        "Penetration rate ###.##%, time interval ### seconds, ### time slots per "
+                        "second");
+
+    table.clear();
+    const PlacementResult placement =
+        placeBaseStations(console, table, radio, projection, program);
+    DistinctiveAmounts limits;
+    ThroughputPass step{console,      dirs.workDir, sections,  projection,     radio,
+                        transmission, table,        placement, limits,         context.threads};
+    if (coverage) {
+      coverage(step);
+      limits = DistinctiveAmounts{};
+    }
+    showReceivedLegend(console, program, transmission, limits);
+    for (int j = 1; j <= table.count(); ++j) {
+      if (table[j].isHole()) continue;
+      console.circle({table[j].x, table[j].y}, projection.mapLength(table[j].r10Km),
+                     colour::white);
+    }
+    calculation(step);
+
+    current = transmitRecordOf(transmission);
+    writeTransmitRecord(dirs.workDir, 1, current[0], current[1], current[2]);
+    if (!wantsRepeat(console)) {
+      startProgram(dirs.home, program == RadioProgram::pollthr ? "mainmenu" : "thrmenu");
+    }
+  }
+}
+
+}  // namespace qelt

@@ -1,0 +1,154 @@
+// The base station table and the placement screen driven by typed keys.
+#include "radio/BaseStations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "RadioTestSupport.h"
+
+namespace qelt {
+namespace {
+
+using Kind = Key::Kind;
+
+struct PlacementFixture : ::testing::Test {
+  test::TypedKeys keys;
+  Console console{keys};
+  BaseStationTable table{20};
+  MapProjection projection{100, 100, 10};
+
+  PlacementFixture() {
+    console.setMode(DisplayMode::map);
+    console.setWorldWindow({1, 1, 640, 320});
+  }
+
+  PlacementResult place(RadioProgram program) {
+    const RadioParams params = radioParamsOf(PropagationEntries{}, program);
+    const PlacementResult result = placeBaseStations(console, table, params, projection, program);
+    EXPECT_TRUE(keys.keys.empty()) << "every key typed was used";
+    return result;
+  }
+  std::string row(int number, int from, int to) const {
+    return test::rowText(console.screen(), number, from, to);
+  }
+};
+
+TEST_F(PlacementFixture, CAtOnceGivesAnEmptyTable) {
+  keys.type("C");
+  const PlacementResult result = place(RadioProgram::thranal);
+  EXPECT_EQ(table.count(), 0);
+  EXPECT_TRUE(result.compacted);
+}
+
+TEST_F(PlacementFixture, PlusPlacesAStationAtTheCursorWithDefaultRadii) {
+  keys.type("+\n\nC");
+  const PlacementResult result = place(RadioProgram::thranal);
+  ASSERT_EQ(table.count(), 1);
+  EXPECT_EQ(table[1].x, 280.5f);
+  EXPECT_EQ(table[1].y, 183.5f);
+  EXPECT_NEAR(table[1].r10Km, 10.82, 0.005);
+  EXPECT_NEAR(result.stationConstant, 1e-10, 1e-15);
+  EXPECT_EQ(row(8, 53, 74), "Radius 10% :  10.82 km");
+  EXPECT_EQ(row(9, 53, 74), "Radius 90% :  23.40 km");
+  EXPECT_EQ(row(10, 53, 76), "  Area 10% :  367.97 km2");
+}
+
+TEST_F(PlacementFixture, ShowsThePositionInKilometresWithYUpwards) {
+  projection = MapProjection{100.5, 99.5, 10};
+  keys.type("C");
+  place(RadioProgram::thranal);
+  EXPECT_EQ(row(24, 1, 12), "X =  18.0 km") << "(280.5 - 100.5) / 10";
+  EXPECT_EQ(row(25, 1, 12), "Y = -12.0 km") << "-(183.5 - 99.5) / 7";
+}
+
+TEST_F(PlacementFixture, ADigitSetsTheStepForAllLaterMoves) {
+  keys.type("5").press(Kind::right).press(Kind::down, 2).type("0").press(Kind::left).type("+\n\nC");
+  place(RadioProgram::thranal);
+  ASSERT_EQ(table.count(), 1);
+  EXPECT_EQ(table[1].x, 280.5f + 5 - 5) << "0 leaves the step at 5";
+  EXPECT_EQ(table[1].y, 183.5f + 10);
+}
+
+TEST_F(PlacementFixture, MinusRemovesOnlyAtTheExactPosition) {
+  keys.type("+\n\n").press(Kind::right).press(Kind::left).type("-");
+  keys.type("+\n\n").press(Kind::right).type("-").type("\x1b");
+  const PlacementResult result = place(RadioProgram::thranal);
+  ASSERT_EQ(table.count(), 2) << "Esc leaves the holes in the table";
+  EXPECT_TRUE(table[1].isHole());
+  EXPECT_FALSE(table[2].isHole()) << "one step off removes nothing";
+  EXPECT_FALSE(result.compacted);
+}
+
+TEST_F(PlacementFixture, OneMinusRemovesTwoStationsAtOnePositionAndCCompacts) {
+  keys.type("+\n\n+\n\n").press(Kind::up).type("+\n\n").press(Kind::down).type("-C");
+  place(RadioProgram::thranal);
+  ASSERT_EQ(table.count(), 1);
+  EXPECT_EQ(table[1].y, 180.5f);
+}
+
+TEST_F(PlacementFixture, AFullTableRefusesThePlacementWithANotice) {
+  table = BaseStationTable(2);
+  keys.type("+\n\n+\n\n+");
+  EXPECT_THROW(place(RadioProgram::thranal), InputEnded);
+  EXPECT_EQ(table.count(), 2);
+  EXPECT_EQ(row(4, 40, 73), "No room for more base stations (2)");
+}
+
+TEST_F(PlacementFixture, StationHeightAndGainEnterTheRadii) {
+  keys.type("+200\n2\nC");
+  place(RadioProgram::thranal);
+  // K grows by 4 * 2 = 8: radii by 8^(1/4).
+  EXPECT_NEAR(table[1].r10Km, 10.82 * std::pow(8.0, 0.25), 0.01);
+}
+
+TEST_F(PlacementFixture, AStationHeightBelowZeroIsAskedAgain) {
+  keys.type("+-5\n\n\nC");
+  place(RadioProgram::thranal);
+  EXPECT_NEAR(table[1].r10Km, 10.82, 0.005);
+}
+
+TEST_F(PlacementFixture, PollthrAsksTheChannelUntilItIsFromOneToSeven) {
+  table = BaseStationTable(30);
+  keys.type("+\n\n0\n8\n-1\n2.5\n").press(Kind::right).type("+\n\n3\n\x1b");
+  const PlacementResult result = place(RadioProgram::pollthr);
+  ASSERT_EQ(table.count(), 2);
+  EXPECT_EQ(table[1].channel, 2.5f);
+  EXPECT_EQ(table[2].channel, 3.0f);
+  EXPECT_NEAR(result.stationHeight, 0.1, 1e-7) << "km";
+  EXPECT_EQ(result.channelCount, 2) << "counted on Esc as well";
+}
+
+TEST_F(PlacementFixture, ThrsimStartsAtItsOwnPositionWithoutPositionLines) {
+  console.setWorldWindow({0, 0, 640, 320});
+  keys.type("+\n\n");
+  try {
+    place(RadioProgram::thrsim);
+  } catch (const InputEnded&) {
+  }
+  EXPECT_EQ(table[1].x, 280.0f);
+  EXPECT_EQ(table[1].y, 183.0f);
+  EXPECT_NEAR(table[1].r10Km, 10.82, 0.005) << "metres divided by 1000";
+}
+
+TEST(BaseStationTable, CompactionKeepsOrderAndChannelsCountDistinctValues) {
+  BaseStationTable table(30);
+  table.stations.push_back({10, 10, 1, 2, 1});
+  table.stations.push_back({0, 0, 0, 0, 5});  // a hole keeps its channel
+  table.stations.push_back({20, 20, 1, 2, 1});
+  table.stations.push_back({30, 30, 1, 2, 2});
+  EXPECT_EQ(distinctChannelCount(table), 2) << "the hole's channel is not counted";
+  compactStations(table);
+  ASSERT_EQ(table.count(), 3);
+  EXPECT_EQ(table[2].x, 20);
+}
+
+TEST(BaseStationTable, ChannelColours) {
+  EXPECT_EQ(channelColour(1, 15), 4);
+  EXPECT_EQ(channelColour(7, 15), 9);
+  EXPECT_EQ(channelColour(2.5f, 15), 15);
+  EXPECT_EQ(channelColour(2.5f, 8), 8);
+}
+
+}  // namespace
+}  // namespace qelt
