@@ -1,9 +1,51 @@
-// The msgmenu program (being built).
+// The menu of the transmitted-message calculations: it shows the assigned traffic on the map
+// before it starts the analytical model or the simulation.
+#include <vector>
+
+#include "messages/SectionTravelTimes.h"
+#include "network/RoadNetwork.h"
 #include "programs/ProgramTable.h"
-#include "shell/FatalError.h"
+#include "programs/submenu/SubMenu.h"
+#include "shell/DataFilePath.h"
+#include "shell/Palette.h"
+#include "shell/ProgramStart.h"
+#include "shell/WorkDirs.h"
+#include "traffic/TrafficStateMap.h"
 
 namespace qelt {
 
-void msgmenu(ProgramContext&) { throw FatalError({}, "this program is not built yet"); }
+namespace {
+
+// The network with its assigned flows, as the map of iteration 20. Every file is read before
+// anything is drawn, so a network without an assignment ends on its missing "tijdflow".
+void showTrafficState(Console& console, const std::string& workDir) {
+  const RoadNetwork roads = loadRoadNetwork(workDir, ValueForm::integer16);
+  loadControlValues(dataFilePath(workDir, "stuur.var"));
+  const std::vector<LinkTraffic> traffic = loadLinkTraffic(dataFilePath(workDir, "tijdflow"));
+  std::vector<float> flows(roads.links.size(), 0.0f);
+  for (std::size_t i = 1; i < flows.size() && i < traffic.size(); ++i) flows[i] = traffic[i].flow;
+
+  drawTrafficState(console, roads, flows, 1000, 20, kNetworkMapWindow);
+  console.setColour(colour::yellow);
+  console.moveCursor(27, 1);
+  console.askNumber("< enter > to continue");
+}
+
+}  // namespace
+
+void msgmenu(ProgramContext& context) {
+  Console& console = context.console;
+  const double option = askSubMenuOption(
+      console, {"     CALCULATION OF TRANSMITTED MESSAGES                    ",
+                "     [1]  ANALYTICAL MODEL (supply)                         ",
+                "     [2]  SIMULATION MODEL (supply)                         "});
+  const WorkDirs dirs = readWorkDirs();
+  if (option == 1 || option == 2) {
+    showTrafficState(console, dirs.workDir);
+    startProgram(dirs.home, option == 1 ? "msganal" : "msgsim");
+  }
+  console.clearScreen();
+  startProgram(dirs.home, "mainmenu");
+}
 
 }  // namespace qelt
