@@ -31,6 +31,9 @@ class LinkIndexTable {
   // L: every link given, including those a later link replaced.
   int linkCount() const { return linkCount_; }
 
+  // The node pairs that have a link: the entries of all out-link lists together.
+  int pairCount() const { return static_cast<int>(outLinks_.size()); }
+
   // The link from a to b, 0 where there is none (also for node numbers outside 1..N).
   int link(int a, int b) const;
   // The out-links of node a (1..N) in increasing order of end node.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "traffic/RouteTree.h"
 
@@ -16,5 +17,19 @@ namespace qelt {
 // those of that walk bit for bit. Zero trips are passed over (adding 0 changes no sum; acc starts
 // at 0 and never holds -0). The tree edges come from tree.predLink, so no table lookup is needed.
 void loadOriginRow(const RouteTree& tree, std::span<const float> demand, std::span<float> acc);
+
+// One addition of route loading: acc[link] += trips.
+struct FlowAddition {
+  int link = 0;
+  float trips = 0;
+};
+
+// loadOriginRow in two halves, so that the walk can run beside the route searches on other
+// threads while the additions, which must follow origin order, stay cheap: collectOriginRow
+// lists the additions loadOriginRow would make, in its order (replacing what `additions` held,
+// keeping its memory); applyAdditions makes them.
+void collectOriginRow(const RouteTree& tree, std::span<const float> demand,
+                      std::vector<FlowAddition>& additions);
+void applyAdditions(std::span<const FlowAddition> additions, std::span<float> acc);
 
 }  // namespace qelt

@@ -7,53 +7,63 @@
 namespace qelt {
 namespace {
 
-constexpr std::int32_t kUnlabelled = -1;
-constexpr std::int32_t kScanned = -2;
+constexpr float kScanned = -1.0f;  // below every label
 
-// Heap key: label bits above, node number below. Labels are never negative, and for
-// non-negative floats (infinity included) the bit patterns order as the values.
+// Heap key: label bits above, node number below, so keys order by label, then node number.
 std::uint64_t heapKey(float label, int node) {
-  return (std::uint64_t{std::bit_cast<std::uint32_t>(label)} << 32) | static_cast<std::uint32_t>(node);
+  return (std::uint64_t{std::bit_cast<std::uint32_t>(label)} << 32) |
+         static_cast<std::uint32_t>(node);
 }
 int keyNode(std::uint64_t key) { return static_cast<int>(key & 0xFFFFFFFFu); }
-float keyLabel(std::uint64_t key) { return std::bit_cast<float>(static_cast<std::uint32_t>(key >> 32)); }
+float keyLabel(std::uint64_t key) {
+  return std::bit_cast<float>(static_cast<std::uint32_t>(key >> 32));
+}
 
-// Moves the key at index `at` up to its place; keys of the nodes passed record their new index.
-void siftUp(std::uint64_t* heap, std::int32_t* place, std::uint32_t at, std::uint64_t key) {
+void push(std::uint64_t* heap, std::uint32_t& size, std::uint64_t key) {
+  std::uint32_t at = size++;
   while (at > 0) {
     const std::uint32_t parent = (at - 1) / 4;
-    const std::uint64_t parentKey = heap[parent];
-    if (parentKey <= key) break;
-    heap[at] = parentKey;
-    place[keyNode(parentKey)] = static_cast<std::int32_t>(at);
+    if (heap[parent] <= key) break;
+    heap[at] = heap[parent];
     at = parent;
   }
   heap[at] = key;
-  place[keyNode(key)] = static_cast<std::int32_t>(at);
 }
 
-// Puts `key` in at index `at` (a hole) and moves it down to its place in a heap of `size` keys.
-void siftDown(std::uint64_t* heap, std::int32_t* place, std::uint32_t size, std::uint32_t at,
-              std::uint64_t key) {
+// Removes the smallest key: the last key goes down from the top along the smaller children.
+void popTop(std::uint64_t* heap, std::uint32_t& size) {
+  const std::uint64_t key = heap[--size];
+  if (size == 0) return;
+  std::uint32_t at = 0;
   for (;;) {
-    const std::uint32_t firstChild = 4 * at + 1;
-    if (firstChild >= size) break;
-    std::uint32_t best = firstChild;
-    std::uint64_t bestKey = heap[firstChild];
-    const std::uint32_t endChild = firstChild + 4 < size ? firstChild + 4 : size;
-    for (std::uint32_t child = firstChild + 1; child < endChild; ++child) {
-      if (heap[child] < bestKey) {
-        best = child;
-        bestKey = heap[child];
+    const std::uint32_t child = 4 * at + 1;
+    std::uint32_t best;
+    std::uint64_t bestKey;
+    if (child + 3 < size) {
+      // All four children: the smallest without branches, which the ordering makes unpredictable.
+      const std::uint64_t k0 = heap[child], k1 = heap[child + 1];
+      const std::uint64_t k2 = heap[child + 2], k3 = heap[child + 3];
+      const std::uint32_t i01 = k1 < k0 ? child + 1 : child;
+      const std::uint64_t m01 = k1 < k0 ? k1 : k0;
+      const std::uint32_t i23 = k3 < k2 ? child + 3 : child + 2;
+      const std::uint64_t m23 = k3 < k2 ? k3 : k2;
+      best = m23 < m01 ? i23 : i01;
+      bestKey = m23 < m01 ? m23 : m01;
+    } else {
+      if (child >= size) break;
+      best = child;
+      bestKey = heap[child];
+      for (std::uint32_t next = child + 1; next < size; ++next) {
+        const bool lower = heap[next] < bestKey;
+        bestKey = lower ? heap[next] : bestKey;
+        best = lower ? next : best;
       }
     }
     if (key <= bestKey) break;
     heap[at] = bestKey;
-    place[keyNode(bestKey)] = static_cast<std::int32_t>(at);
     at = best;
   }
   heap[at] = key;
-  place[keyNode(key)] = static_cast<std::int32_t>(at);
 }
 
 }  // namespace
@@ -70,47 +80,41 @@ void buildRouteTree(int origin, std::span<const float> costs, const LinkIndexTab
   tree.pred.assign(entries, 0);
   tree.predLink.assign(entries, 0);
   tree.dist[0] = 0;
-  workspace.heap_.resize(entries);
-  workspace.place_.assign(entries, kUnlabelled);
+  // Every key comes from a label set over one out-link (or is the origin's).
+  workspace.heap_.resize(static_cast<std::size_t>(table.pairCount()) + 1);
+  workspace.label_.assign(entries, kUnreachedDistance);
 
   float* dist = tree.dist.data();
   int* pred = tree.pred.data();
   int* predLink = tree.predLink.data();
   const float* cost = costs.data();
   std::uint64_t* heap = workspace.heap_.data();
-  std::int32_t* place = workspace.place_.data();
+  float* label = workspace.label_.data();
 
-  dist[origin] = 0;
-  heap[0] = heapKey(0, origin);
-  place[origin] = 0;
-  std::uint32_t size = 1;
-
+  std::uint32_t size = 0;
+  label[origin] = 0;
+  push(heap, size, heapKey(0, origin));
   while (size > 0) {
     const std::uint64_t top = heap[0];
+    popTop(heap, size);
     const int u = keyNode(top);
+    if (label[u] == kScanned) continue;  // an older key of a node already scanned
     const float labelU = keyLabel(top);
-    place[u] = kScanned;
-    if (--size > 0) siftDown(heap, place, size, 0, heap[size]);
+    label[u] = kScanned;
+    dist[u] = labelU;
 
     for (const OutLink& out : table.outLinks(u)) {
       const float k = cost[out.link];
       if (k == 0) continue;  // no link
       assert(k > 0 || k != k);
       const int j = out.to;
-      const std::int32_t at = place[j];
-      if (at == kScanned) continue;
-      const float label = labelU + k;
-      if (!(label <= dist[j])) continue;
-      const bool lower = label < dist[j];
-      dist[j] = label;
+      // A scanned node's -1 fails this test: it is never marked or changed again.
+      const float offered = labelU + k;
+      if (!(offered <= label[j])) continue;
+      label[j] = offered;
       pred[j] = u;
       predLink[j] = out.link;
-      if (at == kUnlabelled) {
-        siftUp(heap, place, size, heapKey(label, j));
-        ++size;
-      } else if (lower) {
-        siftUp(heap, place, static_cast<std::uint32_t>(at), heapKey(label, j));
-      }
+      push(heap, size, heapKey(offered, j));
     }
   }
 }

@@ -30,10 +30,11 @@ class RouteSearchWorkspace {
  private:
   friend void buildRouteTree(int origin, std::span<const float> costs, const LinkIndexTable& table,
                              RouteSearchWorkspace& workspace, RouteTree& tree);
-  // A 4-ary min-heap of the marked nodes keyed by (label, node number), packed into one integer:
-  // the bits of a non-negative float order as the float does.
+  // A 4-ary min-heap of (label, node number) keys packed into one integer (the bits of a
+  // non-negative float order as the float does). A node gets a new key whenever its label is
+  // set; keys of nodes already scanned are passed over when they come to the top.
   std::vector<std::uint64_t> heap_;
-  std::vector<std::int32_t> place_;  // per node: index in heap_, or kUnlabelled / kScanned
+  std::vector<float> label_;  // per node: the label while it waits, -1 once scanned
 };
 
 // Fills `tree` with the shortest routes from `origin` (1..N) over costs[l] for link l (an array
@@ -50,7 +51,7 @@ class RouteSearchWorkspace {
 // search finite and pred a tree (two nodes joined both ways would otherwise re-mark each other
 // for ever).
 //
-// Done with the out-link lists of `table` and a 4-ary heap: O((N + L) log N).
+// Done with the out-link lists of `table` and a 4-ary heap: O((N + L) log L).
 void buildRouteTree(int origin, std::span<const float> costs, const LinkIndexTable& table,
                     RouteSearchWorkspace& workspace, RouteTree& tree);
 

@@ -24,13 +24,16 @@ class SplitMix64 {
   std::uint64_t state_;
 };
 
-TEST(RandomSource, DrawsTheTop24BitsOfSplitMix64FromTheFixedSeed) {
+TEST(RandomSource, DrawsTwoTimes24BitsOfEachSplitMix64OutputFromTheFixedSeed) {
   SplitMix64 reference(RandomSource::kSeed);
   RandomSource random;
   int differing = 0;
   for (int i = 0; i < 1000; ++i) {
-    const float expected = static_cast<float>(reference.next() >> 40) / 16777216.0f;
-    if (random.next() != expected) ++differing;
+    const std::uint64_t bits = reference.next();
+    const float first = static_cast<float>(bits >> 40) / 16777216.0f;
+    const float second = static_cast<float>((bits >> 16) & 0xFFFFFF) / 16777216.0f;
+    if (random.next() != first) ++differing;
+    if (random.next() != second) ++differing;
   }
   EXPECT_EQ(differing, 0);
 }
@@ -46,8 +49,8 @@ TEST(RandomSource, StartsAlwaysWithTheSameDraws) {
   EXPECT_EQ(second, RandomSource::uniformAt(1));
   EXPECT_EQ(third, RandomSource::uniformAt(2));
   EXPECT_EQ(first, 16327013 * 0x1p-24f);
-  EXPECT_EQ(second, 12088949 * 0x1p-24f);
-  EXPECT_EQ(third, 1964992 * 0x1p-24f);
+  EXPECT_EQ(second, 510644 * 0x1p-24f);
+  EXPECT_EQ(third, 12088949 * 0x1p-24f);
 }
 
 TEST(RandomSource, AdvanceEqualsThatManyDraws) {
@@ -81,6 +84,26 @@ TEST(RandomSource, FillEqualsRepeatedNext) {
       if (values[i] != single.next()) ++differing;
     if (values[count] != -1.0f) ++differing;  // nothing written past the end
     if (bulk.position() != single.position()) ++differing;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(RandomSource, FillGroupsStoresEachGroupsDrawsDrawByDraw) {
+  // Even and odd group sizes from even and odd starts: out[m * groups + g] is draw m of group g.
+  int differing = 0;
+  for (const std::size_t groupSize : {1u, 2u, 3u, 12u}) {
+    for (const std::size_t groups : {1u, 5u, 64u}) {
+      for (const std::uint64_t start : {0ull, 7ull, 1000ull}) {
+        RandomSource single(start);
+        RandomSource bulk(start);
+        std::vector<float> values(groupSize * groups);
+        bulk.fillGroups(values, groupSize);
+        for (std::size_t g = 0; g < groups; ++g)
+          for (std::size_t m = 0; m < groupSize; ++m)
+            if (values[m * groups + g] != single.next()) ++differing;
+        if (bulk.position() != single.position()) ++differing;
+      }
+    }
   }
   EXPECT_EQ(differing, 0);
 }

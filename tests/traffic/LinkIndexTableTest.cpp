@@ -32,6 +32,7 @@ TEST(LinkIndexTable, LaterLinkOnTheSamePairReplacesTheEarlier) {
   EXPECT_EQ(table.link(2, 3), 4);
   const auto out = table.outLinks(2);
   ASSERT_EQ(out.size(), 2u) << "one out-link per end node";
+  EXPECT_EQ(table.pairCount(), 3);
   EXPECT_EQ(out[0].to, 1);
   EXPECT_EQ(out[0].link, 3);
   EXPECT_EQ(out[1].to, 3);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "DenseRouteTree.h"
@@ -45,20 +46,29 @@ bool routesEnd(const RouteTree& tree) {
   return true;
 }
 
-// Links whose loaded flows differ in any bit after loading every origin's row in turn; -1 when a
-// tree holds a cycle, which no walk could load.
-int differingFlows(NetworkKind kind, std::uint32_t seed) {
+// How loading every origin's row in turn is done.
+enum class Loading { direct, collectedThenApplied };
+
+// Links whose loaded flows differ in any bit from the literal walk's after loading every origin's
+// row in turn; -1 when a tree holds a cycle, which no walk could load.
+int differingFlows(NetworkKind kind, std::uint32_t seed, Loading loading) {
   const TestNetwork net = makeTestNetwork(kind, seed);
   const LinkIndexTable table(net.nodeCount, net.from, net.to);
   const reference::DenseLinkTable dense(net.nodeCount, net.from, net.to);
   std::vector<float> fast(net.costs.size(), 0);
   std::vector<float> literal(net.costs.size(), 0);
+  std::vector<FlowAddition> additions;
   std::mt19937 random(seed);
   for (int origin = 1; origin <= net.nodeCount; ++origin) {
     const std::vector<float> row = demandRow(net.nodeCount, random);
     const RouteTree tree = buildRouteTree(origin, net.costs, table);
     if (!routesEnd(tree)) return -1;
-    loadOriginRow(tree, row, fast);
+    if (loading == Loading::direct) {
+      loadOriginRow(tree, row, fast);
+    } else {
+      collectOriginRow(tree, row, additions);
+      applyAdditions(additions, fast);
+    }
     const auto denseTree = reference::buildDenseRouteTree(origin, net.costs, dense);
     reference::loadDenseOriginRow(denseTree.pred, row, dense, literal);
   }
@@ -72,7 +82,12 @@ class RouteLoadingAgainstDense : public ::testing::TestWithParam<NetworkKind> {}
 
 TEST_P(RouteLoadingAgainstDense, GivesTheLiteralWalksSumsBitForBit) {
   for (std::uint32_t seed = 1; seed <= 8; ++seed)
-    EXPECT_EQ(differingFlows(GetParam(), seed), 0) << "seed " << seed;
+    EXPECT_EQ(differingFlows(GetParam(), seed, Loading::direct), 0) << "seed " << seed;
+}
+
+TEST_P(RouteLoadingAgainstDense, CollectedAdditionsGiveTheLiteralWalksSumsBitForBit) {
+  for (std::uint32_t seed = 1; seed <= 8; ++seed)
+    EXPECT_EQ(differingFlows(GetParam(), seed, Loading::collectedThenApplied), 0) << "seed " << seed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RouteLoadingAgainstDense, ::testing::ValuesIn(kAllKinds),
@@ -109,6 +124,19 @@ TEST(RouteLoading, RoutesShareTheirCommonLinks) {
   std::vector<float> acc(4, 0);
   loadOriginRow(buildRouteTree(1, costs, table), std::vector<float>{0, 0, 1, 2, 4}, acc);
   EXPECT_EQ(acc, (std::vector<float>{0, 7, 6, 4}));
+}
+
+TEST(RouteLoading, CollectedAdditionsFollowTheWalkOrder) {
+  //   1 --1--> 2 --2--> 3;  trips 5 to node 2, 7 to node 3
+  const std::vector<int> from = {0, 1, 2};
+  const std::vector<int> to = {0, 2, 3};
+  const std::vector<float> costs = {0, 1, 1};
+  const LinkIndexTable table(3, from, to);
+  std::vector<FlowAddition> additions = {{9, 9}};
+  collectOriginRow(buildRouteTree(1, costs, table), std::vector<float>{0, 1, 5, 7}, additions);
+  std::vector<std::pair<int, float>> listed;
+  for (const FlowAddition& addition : additions) listed.emplace_back(addition.link, addition.trips);
+  EXPECT_EQ(listed, (std::vector<std::pair<int, float>>{{1, 5}, {2, 7}, {1, 7}}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,6 +108,8 @@ inline TestNetwork makeTestNetwork(NetworkKind kind, std::uint32_t seed) {
   }
   return net;
 }
+
+inline void PrintTo(NetworkKind kind, std::ostream* out) { *out << kindName(kind); }
 
 inline const std::vector<NetworkKind> kAllKinds = {
     NetworkKind::smallIntegerCosts, NetworkKind::largeLabels, NetworkKind::unreachableNodes,
