@@ -1,0 +1,82 @@
+// Scripted runs of the polling throughput: three stations on two channels, the coverage map,
+// and the lines of the last station.
+#include <gtest/gtest.h>
+
+#include "RunQelt.h"
+#include "ThroughputHomes.h"
+
+namespace qelt::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two stations on channel 1 left and right of the start, and one on channel 2 below them.
+const std::string threeStationKeys =
+    "9{Left}{Left}{Left}{Left}+\n\n1\n"
+    "{Right}{Right}{Right}{Right}{Right}{Right}{Right}{Right}+\n\n1\n"
+    "{Left}{Left}{Left}{Left}{Down}{Down}{Down}+\n\n2\nC";
+
+const Shot* lastShotWith(const std::vector<Shot>& shots, const std::string& text) {
+  for (auto shot = shots.rbegin(); shot != shots.rend(); ++shot) {
+    if (shot->contains(text)) return &*shot;
+  }
+  return nullptr;
+}
+
+class PollthrOn : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PollthrOn, ThreeStationsOnTwoChannelsShowTheLinesOfTheLastStation) {
+  const std::string network = GetParam();
+  const fs::path home = pipelineHome("pollthr-" + network, network);
+  if (home.empty()) GTEST_SKIP() << "no " << network << " in the shared data";
+  const fs::path work = home / network;
+
+  // Defaults, placement, Enter at the coverage map, "n" at the legend, Enter at the
+  // throughput map, Enter to leave.
+  const RunResult result = runScript(
+      home, "pollthr",
+      std::string(propagationDefaultKeys) + "\n\n\n" + threeStationKeys + "\nn\n\n\n");
+  const std::vector<Shot> shots = readShots(home / "shots");
+  EXPECT_EQ(result.status, 3) << result.err;
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(shots.back().header, "mainmenu menu") << "pollthr returns to the main menu";
+
+  const Shot* coverage = lastShotWith(shots, "COVERAGE AREAS OF RECEIVING BASE STATIONS");
+  ASSERT_NE(coverage, nullptr);
+  EXPECT_EQ(coverage->text(8, 1, 28), "--------frequency channel  I");
+  EXPECT_EQ(coverage->text(28, 2, 18), "<enter> to continu");
+
+  const Shot* end = lastShotWith(shots, "<a> to see demo again");
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->text(1, 1, 80),
+            "       RECEIVED TRAFFIC MESSAGES USING POLLING TRANSMISSION SCHEME              ");
+  EXPECT_EQ(end->text(18, 1, 21), "Base Station  :  3   ");
+  EXPECT_EQ(end->colour(18, 1, 1), "e");
+  EXPECT_EQ(end->text(19, 1, 21), "Freq. channel :  2   ");
+  EXPECT_EQ(end->colour(19, 1, 1), "f");
+  EXPECT_EQ(end->text(20, 1, 16), "Links in cell : ");
+  EXPECT_GT(std::stoi(end->text(20, 17, 5)), 0) << "station 3 serves links";
+  EXPECT_EQ(end->text(21, 1, 16), "Cars served   : ");
+  EXPECT_EQ(end->text(22, 1, 16), "Cycle length  : ");
+
+  const std::string zeros = " 0             0             0 \r\n";
+  EXPECT_EQ(readFile(work / "transmit"), " .1            60            18 \r\n" + zeros + zeros + zeros);
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, PollthrOn, ::testing::Values("sample", "siouxfls"));
+
+TEST(Pollthr, ChannelsAreCountedWhenPlacementEndsWithEsc) {
+  const fs::path home = pipelineHome("pollthr-esc", "sample");
+  // One station on channel 3, placement ended with Esc: the run goes on to the end.
+  const RunResult result = runScript(
+      home, "pollthr", std::string(propagationDefaultKeys) + "10\n\n\n+\n\n3\n\x1b" "\nn\n\n\n");
+  const std::vector<Shot> shots = readShots(home / "shots");
+  EXPECT_EQ(result.status, 3) << result.err;
+  const Shot* end = lastShotWith(shots, "<a> to see demo again");
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->text(19, 1, 21), "Freq. channel :  3   ");
+  EXPECT_NE(end->text(21, 17, 5), "    0") << "cars served at 10 %";
+}
+
+}  // namespace
+}  // namespace qelt::e2e
