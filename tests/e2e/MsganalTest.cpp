@@ -2,6 +2,7 @@
 // transmission parameters it saves, and its screens on a first showing and on a repeat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -61,16 +62,19 @@ void writeTrafficOfTheLinks(const fs::path& work) {
   writeFile(work / "tijdflow", content);
 }
 
-// msganal ends by starting msgmenu, which then waits for its menu option when the keys ran
-// out (status 3); while msgmenu is not built it stops at once (status 1).
+// msganal ends by starting msgmenu, which waits for its menu option when the keys ran out.
 void expectMsgmenuStarted(const RunResult& result, const std::vector<Shot>& shots) {
-  if (result.status == 1)
-    EXPECT_NE(result.err.find("msgmenu: this program is not built yet"), std::string::npos)
-        << result.err;
-  else
-    EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_NE(result.err.find("msgmenu: script ended"), std::string::npos) << result.err;
   ASSERT_FALSE(shots.empty());
-  EXPECT_EQ(shots.back().header.substr(0, 7), "msgmenu");
+  EXPECT_EQ(shots.back().header, "msgmenu menu");
+  EXPECT_TRUE(shots.back().contains("CALCULATION OF TRANSMITTED MESSAGES"));
+}
+
+int msganalShotCount(const std::vector<Shot>& shots) {
+  return static_cast<int>(std::count_if(shots.begin(), shots.end(), [](const Shot& shot) {
+    return shot.header.rfind("msganal ", 0) == 0;
+  }));
 }
 
 void expectSectionedTimesOfTheLinks(const fs::path& work) {
@@ -174,7 +178,7 @@ TEST(Msganal, OnlyAOrCapitalARepeats) {
     const RunResult result = runScript(home, "msganal", std::string("\n\n\n") + reply + "\n");
     const std::vector<Shot> shots = readShots(home / "shots");
     expectMsgmenuStarted(result, shots);
-    EXPECT_EQ(shots.size(), 5u) << "reply \"" << reply << "\": three prompts, the map, msgmenu";
+    EXPECT_EQ(msganalShotCount(shots), 4) << "reply \"" << reply << "\": three prompts and the map";
   }
 }
 
@@ -198,6 +202,57 @@ TEST(Msganal, SectionsFromAnotherNetworkVersionAreReportedWithTheLine) {
   EXPECT_NE(result.err.find("different versions of the network"), std::string::npos) << result.err;
   EXPECT_FALSE(fs::exists(work / "tijdflow.sec"));
 }
+
+// The whole pipeline: import, the assignment with Enter at every prompt, then the message
+// model from the message menu.
+class MsganalPipeline : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MsganalPipeline, RunsOnTheAssignedTrafficOfTheNetwork) {
+  const std::string name = GetParam();
+  const fs::path home = initHome(std::string("msganal-pipeline-") + name);
+  if (name != "sample") {
+    const fs::path shared = QELT_SHARED_DATA "/networks";
+    if (!fs::exists(shared / (name + ".net"))) GTEST_SKIP() << "no " << name << " in " << shared;
+    fs::copy_file(shared / (name + ".net"), home / "import" / "file" / (name + ".net"));
+    fs::copy_file(shared / (name + ".hbt"), home / "import" / "file" / (name + ".hbt"));
+    std::string padded = name;
+    padded.resize(8, ' ');
+    writeFile(home / "filebib", padded + " NET\r\n");
+  }
+  // Import, then option 2: three parameters and the three traffic maps, then the splash screen.
+  const RunResult assigned =
+      runScript(home, "mainmenu", std::string(importSampleKeys) + "\n2\n\n\n\n\n\n\nq\n");
+  if (assigned.err.find("flowasg: this program is not built yet") != std::string::npos)
+    GTEST_SKIP() << "the assignment is not built yet";
+  ASSERT_EQ(assigned.status, 0) << assigned.err;
+  const fs::path work = home / name;
+  ASSERT_TRUE(fs::exists(work / "tijdflow"));
+
+  // Splash, option 3, choice 1, Enter at the traffic map, the defaults, Enter; back in the
+  // message menu option 3 returns to the main menu, where "q" ends the suite.
+  const RunResult result = runScript(home, "mainmenu", "\n3\n1\n\n\n\n\n\n3\nq\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  expectSectionedTimesOfTheLinks(work);
+  const std::string zeros = zonedLine({" 0 ", " 0 ", " 0 "});
+  EXPECT_EQ(readFile(work / "transmit"), zonedLine({" .1 ", " 60 ", " 18 "}) + zeros + zeros + zeros);
+
+  const std::vector<Shot> shots = readShots(home / "shots");
+  std::vector<std::string> programs;
+  for (const Shot& shot : shots)
+    if (programs.empty() || programs.back() != shot.header) programs.push_back(shot.header);
+  EXPECT_EQ(programs, (std::vector<std::string>{"mainmenu menu", "msgmenu menu", "msgmenu map",
+                                                "msganal map", "msgmenu menu", "mainmenu menu"}));
+  EXPECT_EQ(msganalShotCount(shots), 4);
+  const auto map = std::find_if(shots.begin(), shots.end(), [](const Shot& shot) {
+    return shot.header == "msganal map" && shot.contains("<a> to see demo again");
+  });
+  ASSERT_NE(map, shots.end());
+  EXPECT_EQ(map->text(2, 1, 76),
+            "Penetration rate  0.10%, time interval 60 seconds,  18 time slots per second");
+  EXPECT_TRUE(map->contains("MEAN NUMBER OF PROBE VEHICLES PER LINK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, MsganalPipeline, ::testing::Values("sample", "siouxfls"));
 
 }  // namespace
 }  // namespace qelt::e2e
