@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <string_view>
 #include <utility>
 
 #include "messages/MessageDensityMap.h"
@@ -94,6 +95,10 @@ constexpr int laneCount = 8;
 using Lanes = float __attribute__((vector_size(sizeof(float) * laneCount)));
 using LaneMask = int __attribute__((vector_size(sizeof(float) * laneCount)));
 
+__attribute__((always_inline)) inline Lanes broadcast(float value) {
+  return Lanes{value, value, value, value, value, value, value, value};
+}
+
 __attribute__((always_inline)) inline Lanes laneWeight(Lanes wanted, Lanes interferer, Lanes bothZero) {
   const Lanes denominator = wanted + interferer;
   return denominator == 0 ? bothZero : wanted / denominator;
@@ -113,17 +118,17 @@ __attribute__((always_inline)) inline void laneSumsBody(const WeightTerms& terms
     hasSecond[lane] = input.distances[i].d2 != 0 ? -1 : 0;
     hasThird[lane] = input.distances[i].d3 != 0 ? -1 : 0;
   }
-  const Lanes bothZero = Lanes{} + bothZeroValue;
+  const Lanes bothZero = broadcast(bothZeroValue);
   const Lanes none{};
   Lanes s1{}, s2{}, s3{}, s12{}, s13{}, s23{}, s123{};
   const std::size_t size = terms.load.size();
   for (std::size_t k = 1; k < size; ++k) {
-    const Lanes g = Lanes{} + terms.load[k];
-    const Lanes a1 = laneWeight(wanted1, Lanes{} + terms.interferer1[k], bothZero);
+    const Lanes g = broadcast(terms.load[k]);
+    const Lanes a1 = laneWeight(wanted1, broadcast(terms.interferer1[k]), bothZero);
     const Lanes a2 =
-        hasSecond != 0 ? laneWeight(wanted2, Lanes{} + terms.interferer2[k], bothZero) : none;
+        hasSecond != 0 ? laneWeight(wanted2, broadcast(terms.interferer2[k]), bothZero) : none;
     const Lanes a3 =
-        hasThird != 0 ? laneWeight(wanted3, Lanes{} + terms.interferer3[k], bothZero) : none;
+        hasThird != 0 ? laneWeight(wanted3, broadcast(terms.interferer3[k]), bothZero) : none;
     s1 += g * a1;
     s2 += g * a2;
     s3 += g * a3;
@@ -279,10 +284,32 @@ void printAt(Console& console, int row, int column, std::string_view text) {
   console.printText(text);
 }
 
+// "Present link  ####" on row 25: the label once, then only the number changes.
+constexpr int progressRow = 25;
+constexpr std::string_view progressLabel = "Present link  ";
+constexpr std::string_view throughputLabel = "Throughput ";
+
+void printProgressLabel(Console& console) {
+  console.setColour(colour::white);
+  console.moveCursor(progressRow, 1);
+  console.printText(progressLabel, Separator::tight);
+}
+
 void printProgress(Console& console, int link) {
   console.setColour(colour::white);
-  console.moveCursor(25, 1);
-  console.printFormatted("Present link  ####", {static_cast<double>(link)});
+  console.moveCursor(progressRow, 1 + static_cast<int>(progressLabel.size()));
+  console.printFormatted("####", {static_cast<double>(link)});
+}
+
+// Runs work(first, last) over 1..count in contiguous parts on up to `threads` threads.
+template <typename Work>
+void forLinkRanges(int count, int threads, const Work& work) {
+  const int parts = std::max(1, std::min(threads, count / 256));
+  std::vector<std::jthread> pool;
+  for (int part = 1; part < parts; ++part) {
+    pool.emplace_back([&, part] { work(1 + count * part / parts, count * (part + 1) / parts); });
+  }
+  work(1, count / parts);
 }
 
 int endNode(float value, int nodeCount, const std::string& path, int link) {
@@ -327,38 +354,52 @@ std::vector<float> analyseAlohaThroughput(Console& console, const std::string& w
   input.distances.assign(traffic.size(), StationDistances{});
   input.offeredLoad.assign(traffic.size(), 0.0f);
   std::vector<float> vehicles(traffic.size(), 0.0f);
+  printProgressLabel(console);
   for (int i = 1; i <= linkCount; ++i) {
     printProgress(console, i);
-    const LinkTraffic& record = traffic[static_cast<std::size_t>(i)];
+    const std::size_t at = static_cast<std::size_t>(i);
+    const LinkTraffic& record = traffic[at];
     const Node& from = nodes[static_cast<std::size_t>(endNode(record.from, nodeCount, trafficPath, i))];
     const Node& to = nodes[static_cast<std::size_t>(endNode(record.to, nodeCount, trafficPath, i))];
     const float xm = (projection.kmX(from.x) + projection.kmX(to.x)) / 2;
     const float ym = (projection.kmY(from.y) + projection.kmY(to.y)) / 2;
-    input.distances[static_cast<std::size_t>(i)] = nearestStationDistances(xm, ym, stations);
-    vehicles[static_cast<std::size_t>(i)] = vehiclesOnLink(record.travelTime, record.flow);
-    input.offeredLoad[static_cast<std::size_t>(i)] =
-        offeredLoad(vehicles[static_cast<std::size_t>(i)], transmission);
+    input.distances[at] = nearestStationDistances(xm, ym, stations);
+    vehicles[at] = vehiclesOnLink(record.travelTime, record.flow);
+    input.offeredLoad[at] = offeredLoad(vehicles[at], transmission);
   }
 
   const std::vector<AlohaLinkLoads> loads = computeAlohaLoads(input, params, threads);
 
+  // The texts of the second pass are formed on the threads; the screen and the file take them
+  // in link order.
+  std::vector<std::string> tableLines(traffic.size());
+  std::vector<std::string> throughputTexts(traffic.size());
+  forLinkRanges(linkCount, threads, [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const std::size_t at = static_cast<std::size_t>(i);
+      tableLines[at] = throughputTableLine(i, vehicles[at], input.offeredLoad[at], loads[at],
+                                           input.distances[at]);
+      const double shown = receivedDensity(loads[at].received, sections.links[at].lengthKm,
+                                           transmission.slotsPerSecond);
+      throughputTexts[at] = formatPattern("###.###", std::span<const double>(&shown, 1));
+    }
+  });
+
   DataWriter writer(dataFilePath(workDir, "thrtable.out"));
   writer.writeNumber(transmission.penetration);
   std::vector<float> density(traffic.size(), 0.0f);
+  printProgressLabel(console);
+  console.moveCursor(26, 1);
+  console.printText(throughputLabel, Separator::tight);
+  console.setColour(colour::lightGrey);
+  printAt(console, 27, 1, "(messages per km per minute)");
   for (int i = 1; i <= linkCount; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);
     printProgress(console, i);
-    const float lengthKm = sections.links[at].lengthKm;
-    console.setColour(colour::white);
-    console.moveCursor(26, 1);
-    console.printFormatted(
-        "Throughput ###.###",
-        {receivedDensity(loads[at].received, lengthKm, transmission.slotsPerSecond)});
-    console.setColour(colour::lightGrey);
-    printAt(console, 27, 1, "(messages per km per minute)");
-    writer.writeText(throughputTableLine(i, vehicles[at], input.offeredLoad[at], loads[at],
-                                         input.distances[at]));
-    if (lengthKm == 0) {
+    console.moveCursor(26, 1 + static_cast<int>(throughputLabel.size()));
+    console.printText(throughputTexts[at]);
+    writer.writeText(tableLines[at]);
+    if (sections.links[at].lengthKm == 0) {
       drawZeroLengthLink(console, sections, i);
     } else {
       density[at] = loads[at].received;

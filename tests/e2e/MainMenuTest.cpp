@@ -92,7 +92,7 @@ TEST(MainMenu, AnswerStartsTheProgramAfterWritingTheFlag) {
   const fs::path home = initHome("menu-start");
   const RunResult result = runScript(home, "mainmenu", "\n2\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("flowasg: this program is not built yet"), std::string::npos)
+  EXPECT_NE(result.err.find("flowasg: " + home.string() + "//knopen"), std::string::npos)
       << result.err;
   EXPECT_EQ(readFile(home / "menu"), " 1 \r\n");
 }

@@ -1,0 +1,105 @@
+// The parameter screens: panels of fixed lines over the standard frame, entries in yellow.
+#include "programs/flowasg/ParameterDialogs.h"
+
+#include <string>
+
+#include "shell/Palette.h"
+#include "shell/StandardFrame.h"
+
+namespace qelt {
+
+namespace {
+
+void printAt(Console& console, int row, int column, std::string_view text) {
+  console.moveCursor(row, column);
+  console.printText(text);
+}
+
+void printBlanks(Console& console, int row, int column, int count) {
+  printAt(console, row, column, std::string(static_cast<std::size_t>(count), ' '));
+}
+
+constexpr int delayColumn = 9;
+constexpr int delayWidth = 44;
+constexpr int randomColumn = 15;
+constexpr int randomWidth = 42;
+
+void drawDelayPanel(Console& console) {
+  console.clearScreen();
+  drawStandardFrame(console);
+  for (int row : {3, 5, 7, 9, 14, 17}) printBlanks(console, row, delayColumn, delayWidth);
+  printAt(console, 4, delayColumn, "            DELAY FUNCTION                  ");
+  printAt(console, 6, delayColumn, " Tflow = Tmin * {1 + A * (Flow/Cap) ^ B}    ");
+  printAt(console, 10, delayColumn, " Flow   is the number of trips per link     ");
+  printAt(console, 11, delayColumn, " Cap    is the steady flow capacity         ");
+  printAt(console, 12, delayColumn, " Tmin   is  the linkcost on a unloaded link ");
+  printAt(console, 13, delayColumn, " Tflow  is the linkcost on a loaded link    ");
+}
+
+// The refusal of a value out of range: a number entry whose answer is ignored, then `blanks`
+// blanks over it.
+void refuseAt(Console& console, int blanks) {
+  console.moveCursor(22, delayColumn);
+  console.askNumber("input fault < enter > ", false);
+  printBlanks(console, 22, delayColumn, blanks);
+}
+
+void drawRandomCostPanel(Console& console) {
+  console.clearScreen();
+  drawStandardFrame(console, true);
+  for (int row : {3, 5, 7, 11, 13, 18}) printBlanks(console, row, randomColumn, randomWidth);
+  printAt(console, 4, randomColumn, "        RANDOM COST FUNCTION              ");
+  printAt(console, 6, randomColumn, "      Trnd = To+A*RND*SQR(To)}            ");
+  printAt(console, 10, randomColumn, "     Input value of A (default .5)        ");
+  printAt(console, 14, randomColumn, " RND   is a random number from a          ");
+  printAt(console, 15, randomColumn, "       normal prob. distribution          ");
+  printAt(console, 16, randomColumn, " To    is the input generilized time      ");
+  printAt(console, 17, randomColumn, " Trnd  is the randomized time             ");
+}
+
+}  // namespace
+
+DelayParameters askDelayParameters(Console& console) {
+  drawDelayPanel(console);
+  DelayParameters delay;
+  for (;;) {
+    printBlanks(console, 18, delayColumn, delayWidth);
+    printBlanks(console, 19, delayColumn, delayWidth);
+    console.setColour(colour::yellow);
+    console.moveCursor(18, delayColumn);
+    delay.a = static_cast<float>(console.askNumber(" .15 <= A <= 4   (default = 1) "));
+    if (delay.a == 0) delay.a = 1;
+    printBlanks(console, 20, delayColumn, delayWidth);
+    if (delay.a >= 0.15f && delay.a <= 4.0f) break;
+    refuseAt(console, 25);
+  }
+  for (;;) {
+    printBlanks(console, 19, delayColumn, delayWidth);
+    console.moveCursor(19, delayColumn);
+    delay.b = static_cast<float>(console.askNumber("   2 <= B <= 6   (default = 4) "));
+    if (delay.b == 0) delay.b = 4;
+    if (delay.b >= 2.0f && delay.b <= 6.0f) break;
+    refuseAt(console, 24);
+  }
+  return delay;
+}
+
+void askRandomCostParameter(Console& console, float& randomCostA, int& stepsPerIteration) {
+  drawRandomCostPanel(console);
+  for (;;) {
+    printBlanks(console, 11, randomColumn, randomWidth);
+    console.setColour(colour::yellow);
+    console.moveCursor(11, randomColumn);
+    randomCostA = static_cast<float>(console.askNumber("     .2 <= A <= .8   "));
+    console.setColour(colour::white);
+    if (randomCostA == 0) randomCostA = 0.5f;
+    // The prompt names .2, but smaller values down to 0.00001 are taken as well.
+    if (randomCostA >= 0.00001f && randomCostA <= 0.8f) break;
+    console.moveCursor(11, randomColumn);
+    console.printNumber(randomCostA);
+    console.askNumber(" input fault < enter>");
+  }
+  stepsPerIteration = 1;
+}
+
+}  // namespace qelt
