@@ -15,7 +15,7 @@ void RandomSource::fill(std::span<float> out) {
     out[i + 1] = secondOf(bits);
   }
   if (i < out.size()) out[i] = uniformAt(position_ + out.size() - 1);
-  position_ += out.size();
+  moveTo(position_ + out.size());
 }
 
 void RandomSource::fillGroups(std::span<float> out, std::size_t groupSize) {
@@ -35,7 +35,7 @@ void RandomSource::fillGroups(std::span<float> out, std::size_t groupSize) {
       for (std::size_t m = 0; m < groupSize; ++m)
         out[m * groups + g] = uniformAt(position_ + g * groupSize + m);
   }
-  position_ += out.size();
+  moveTo(position_ + out.size());
 }
 
 }  // namespace qelt

@@ -10,7 +10,7 @@ namespace qelt {
 // Uniform single-precision reals in [0, 1), always the same sequence: never seeded, from the
 // clock or otherwise, so a rerun with the same inputs draws the same numbers.
 //
-// The whole state is the position: the number of draws made so far, 0 at construction. The
+// The state is the position: the number of draws made so far, 0 at construction. The
 // sequence is SplitMix64 with the fixed seed kSeed, each 64-bit output giving two draws:
 // output q = mix(kSeed + (q + 1) * kGamma), with mix SplitMix64's finaliser; draw 2q is its top
 // 24 bits (63..40) and draw 2q + 1 the next 24 (39..16), each times 2^-24, which is exact in
@@ -26,12 +26,19 @@ class RandomSource {
   // At the fixed starting state, position 0.
   RandomSource() = default;
   // At the state after `position` draws from the start.
-  explicit RandomSource(std::uint64_t position) : position_(position) {}
+  explicit RandomSource(std::uint64_t position) { moveTo(position); }
 
   // The next draw.
-  float next() { return uniformAt(position_++); }
+  float next() {
+    if ((position_ & 1) == 0) {
+      pending_ = outputAt(position_++ >> 1);
+      return firstOf(pending_);
+    }
+    ++position_;
+    return secondOf(pending_);
+  }
   // Skips `draws` draws: the same state as `draws` calls of next().
-  void advance(std::uint64_t draws) { position_ += draws; }
+  void advance(std::uint64_t draws) { moveTo(position_ + draws); }
   // Draws made since the start.
   std::uint64_t position() const { return position_; }
 
@@ -63,7 +70,13 @@ class RandomSource {
     return static_cast<float>(static_cast<std::int32_t>((bits >> 16) & 0xFFFFFF)) * 0x1p-24f;
   }
 
+  void moveTo(std::uint64_t position) {
+    position_ = position;
+    if ((position & 1) != 0) pending_ = outputAt(position >> 1);
+  }
+
   std::uint64_t position_ = 0;
+  std::uint64_t pending_ = 0;  // at an odd position: the output whose second draw comes next
 };
 
 }  // namespace qelt

@@ -84,6 +84,7 @@ TEST(RandomSource, FillEqualsRepeatedNext) {
       if (values[i] != single.next()) ++differing;
     if (values[count] != -1.0f) ++differing;  // nothing written past the end
     if (bulk.position() != single.position()) ++differing;
+    if (bulk.next() != single.next()) ++differing;  // and the draw after it
   }
   EXPECT_EQ(differing, 0);
 }
@@ -102,6 +103,7 @@ TEST(RandomSource, FillGroupsStoresEachGroupsDrawsDrawByDraw) {
           for (std::size_t m = 0; m < groupSize; ++m)
             if (values[m * groups + g] != single.next()) ++differing;
         if (bulk.position() != single.position()) ++differing;
+        if (bulk.next() != single.next()) ++differing;
       }
     }
   }

@@ -24,6 +24,7 @@ class DenseLinkTable {
   std::vector<int> entries_;
 };
 
+// Labels and predecessors of one origin, nodes 1..N.
 struct DenseRouteTree {
   std::vector<float> dist;  // 0..N
   std::vector<int> pred;    // 0..N

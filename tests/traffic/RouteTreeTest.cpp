@@ -70,6 +70,7 @@ std::string treeFault(const RouteTree& tree, const TestNetwork& net, const LinkI
   return "";
 }
 
+// The fast search against the dense one over all origins of one network.
 struct Comparison {
   int mismatchedTrees = 0;
   std::string firstMismatch;
