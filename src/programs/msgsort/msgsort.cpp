@@ -1,9 +1,184 @@
-// The msgsort program (being built).
+// The message sort: puts the simulated messages of "wfS.xy" into time order in "sorts", in at
+// most fourteen chunks sorted in memory, written to chunk files and merged; then starts the
+// message menu.
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "messages/MessageRecord.h"
+#include "messages/MessageSort.h"
+#include "messages/PrintInPlace.h"
 #include "programs/ProgramTable.h"
+#include "shell/DataFilePath.h"
+#include "shell/DataReader.h"
+#include "shell/DataWriter.h"
 #include "shell/FatalError.h"
+#include "shell/Palette.h"
+#include "shell/ProgramStart.h"
+#include "shell/RandomSource.h"
+#include "shell/StandardFrame.h"
+#include "shell/WorkDirs.h"
 
 namespace qelt {
 
-void msgsort(ProgramContext&) { throw FatalError({}, "this program is not built yet"); }
+namespace {
+
+const std::string blankLine(62, ' ');
+
+void printAt(Console& console, int row, std::string_view text) {
+  console.moveCursor(row, 10);
+  console.printText(text);
+}
+
+// "sort." and the two digits of k + 10: chunk 1 is "sort.11".
+std::string chunkFileName(int k) { return "sort." + std::to_string(k + 10); }
+
+// Writes records with their times in tenths as minutes, then the end line.
+void writeSortedRecords(const std::string& path, const std::vector<MessageRecord>& records,
+                        const float* messageLength, double endValue) {
+  DataWriter file(path);
+  if (messageLength) file.writeNumber(*messageLength);
+  for (MessageRecord record : records) {
+    record.time /= 10.0f;
+    writeMessageRecord(file, record);
+  }
+  writeEndLine(file, endValue, 5);
+  file.close();
+}
+
+std::vector<MessageRecord> readChunkFile(const std::string& path, std::int32_t size) {
+  DataReader file(path);
+  std::vector<MessageRecord> records;
+  records.reserve(static_cast<std::size_t>(size));
+  for (std::int32_t k = 0; k < size; ++k) records.push_back(readMessageRecord(file));
+  file.close();
+  return records;
+}
+
+// Removes the chunk files: those of this run, and any an earlier run that stopped left behind.
+void removeChunkFiles(const std::string& work) {
+  for (int k = 1; k <= maxChunkCount; ++k) {
+    std::error_code ignored;
+    std::filesystem::remove(dataFilePath(work, chunkFileName(k)), ignored);
+  }
+}
+
+// Step 5: the chunk files merged into "sorts" in time order.
+void mergeChunkFiles(Console& console, const std::string& work, const ChunkPlan& plan,
+                     float messageLength, int threads) {
+  drawStandardFrame(console);
+  printAt(console, 4, blankLine);
+  console.setColour(colour::yellow);
+  printAt(console, 5, "     merging messages in 1 file                               ");
+  printAt(console, 6, blankLine);
+
+  const int k = plan.chunkCount();
+  std::vector<std::vector<MessageRecord>> chunks(static_cast<std::size_t>(k));
+  std::vector<std::future<std::vector<MessageRecord>>> reads;
+  for (int c = 1; c <= k; ++c) {
+    const std::string path = dataFilePath(work, chunkFileName(c));
+    const std::int32_t size = plan.sizes[static_cast<std::size_t>(c - 1)];
+    if (threads > 1)
+      reads.push_back(std::async(std::launch::async, readChunkFile, path, size));
+    else
+      chunks[static_cast<std::size_t>(c - 1)] = readChunkFile(path, size);
+  }
+  for (std::size_t c = 0; c < reads.size(); ++c) chunks[c] = reads[c].get();
+
+  DataWriter sorts(dataFilePath(work, "sorts"));
+  sorts.writeNumber(messageLength);
+  for (const MergePlace& place : mergeOrder(chunks))
+    writeMessageRecord(sorts, chunks[static_cast<std::size_t>(place.chunk)]
+                                    [static_cast<std::size_t>(place.index)]);
+  writeEndLine(sorts, 9999, 5);
+  sorts.close();
+}
+
+}  // namespace
+
+void msgsort(ProgramContext& context) {
+  Console& console = context.console;
+  console.clearScreen();
+  const WorkDirs dirs = readWorkDirs(WorkDirsForm::integerReads);
+  const std::string& work = dirs.workDir;
+  const std::string countPath = dataFilePath(work, "number.mes");
+  std::int32_t n = 0;
+  {
+    DataReader counts(countPath);
+    counts.readLong();
+    n = counts.readLong();
+    counts.close();
+  }
+  if (n < 0)
+    throw FatalError(countPath, "the message count " + std::to_string(n) + " is negative");
+
+  drawStandardFrame(console);
+  printAt(console, 4, blankLine);
+  console.setColour(colour::yellow);
+  printAt(console, 5,
+          progressText("     total ###### messages to sort on time                    ",
+                    {static_cast<double>(n)}));
+  printAt(console, 6, blankLine);
+
+  const ChunkPlan plan = planChunks(n);
+  const int k = plan.chunkCount();
+  DataReader messages(dataFilePath(work, "wfS.xy"));
+  const float messageLength = messages.readNumber();
+  RandomSource random;
+  // The chunk files are written on other threads while the next chunk is read and sorted.
+  std::vector<std::future<void>> writes;
+
+  for (int c = 1; c <= k; ++c) {
+    const std::int32_t size = plan.sizes[static_cast<std::size_t>(c - 1)];
+    const double sizeValue = static_cast<double>(size);
+    printAt(console, 8, blankLine);
+    printAt(console, 9,
+            progressText("     sortingroutine  #### of ####                             ",
+                      {static_cast<double>(c), static_cast<double>(k)}));
+    printAt(console, 10, blankLine);
+
+    auto chunk = std::make_shared<std::vector<MessageRecord>>();
+    chunk->reserve(static_cast<std::size_t>(size));
+    printAt(console, 11, "     reading messages                                         ");
+    printAt(console, 12, blankLine);
+    for (std::int32_t r = 1; r <= size; ++r) {
+      MessageRecord record = readMessageRecord(messages);
+      record.time = inTenths(record.time);
+      chunk->push_back(record);
+      printInPlace(console, 11, 10,
+                   progressText("     reading message #### of #### messages                    ",
+                             {static_cast<double>(r), sizeValue}));
+    }
+
+    printInPlace(console, 11, 10, "     sorting messages                                         ");
+    sortChunk(*chunk, 0, static_cast<std::ptrdiff_t>(size) - 1, random);
+
+    if (k == 1) {
+      writeSortedRecords(dataFilePath(work, "sorts"), *chunk, &messageLength, 9999);
+      removeChunkFiles(work);
+      startProgram(dirs.home, "msgmenu");
+    }
+
+    const std::string path = dataFilePath(work, chunkFileName(c));
+    if (context.threads > 1)
+      writes.push_back(std::async(std::launch::async, [path, chunk] {
+        writeSortedRecords(path, *chunk, nullptr, 999);
+      }));
+    for (std::int32_t r = 1; r <= size; ++r)
+      printInPlace(console, 11, 10,
+                   progressText("     writing message #### of #### messages to file            ",
+                             {static_cast<double>(r), sizeValue}));
+    if (context.threads <= 1) writeSortedRecords(path, *chunk, nullptr, 999);
+  }
+  for (std::future<void>& write : writes) write.get();
+
+  messages.close();
+  mergeChunkFiles(console, work, plan, messageLength, context.threads);
+  removeChunkFiles(work);
+  startProgram(dirs.home, "msgmenu");
+}
 
 }  // namespace qelt

@@ -1,0 +1,82 @@
+// Progress lines printed in place.
+#include "messages/PrintInPlace.h"
+
+#include <cmath>
+#include <cstddef>
+#include <span>
+
+#include "shell/NumberForm.h"
+
+namespace qelt {
+
+void printInPlace(Console& console, int row, int column, std::string_view text) {
+  const Raster& screen = console.screen();
+  const int length = static_cast<int>(text.size());
+  bool plain = row >= 1 && row < screen.layout().rows && column >= 1 &&
+               column + length - 1 < screen.layout().columns;
+  for (std::size_t k = 0; plain && k < text.size(); ++k)
+    plain = static_cast<unsigned char>(text[k]) < 0x80;
+  if (!plain) {
+    console.moveCursor(row, column);
+    console.printText(text);
+    return;
+  }
+  const std::uint8_t colour = screen.foreground();
+  int k = 0;
+  while (k < length) {
+    auto same = [&](int at) {
+      const TextCell& cell = screen.cell(row, column + at);
+      return cell.character == static_cast<char32_t>(text[static_cast<std::size_t>(at)]) &&
+             cell.colour == colour;
+    };
+    if (same(k)) {
+      ++k;
+      continue;
+    }
+    int end = k + 1;
+    while (end < length && !same(end)) ++end;
+    console.moveCursor(row, column + k);
+    console.printText(text.substr(static_cast<std::size_t>(k), static_cast<std::size_t>(end - k)),
+                      Separator::tight);
+    k = end;
+  }
+  console.moveCursor(row + 1, 1);
+}
+
+std::string progressText(std::string_view pattern, std::initializer_list<double> values) {
+  auto general = [&] {
+    return formatPattern(pattern, std::span<const double>(values.begin(), values.size()));
+  };
+  std::string text;
+  text.reserve(pattern.size() + 8);
+  const double* value = values.begin();
+  std::size_t k = 0;
+  while (k < pattern.size()) {
+    if (pattern[k] != '#') {
+      if (pattern[k] == '.' || pattern[k] == '+' || pattern[k] == '^') return general();
+      text += pattern[k++];
+      continue;
+    }
+    std::size_t end = k;
+    while (end < pattern.size() && pattern[end] == '#') ++end;
+    if (end < pattern.size() && (pattern[end] == '.' || pattern[end] == '^')) return general();
+    if (value == values.end()) break;  // the text stops before a field without a value
+    const double v = *value++;
+    if (!(v >= 0 && v < 1e15)) return general();
+    char digits[24];
+    int count = 0;
+    for (long long whole = std::llround(v); whole > 0 || count == 0; whole /= 10)
+      digits[count++] = static_cast<char>('0' + whole % 10);
+    const int width = static_cast<int>(end - k);
+    if (count > width)
+      text += '%';
+    else
+      text.append(static_cast<std::size_t>(width - count), ' ');
+    while (count > 0) text += digits[--count];
+    k = end;
+  }
+  if (value != values.end()) return general();  // the pattern is used again for the rest
+  return text;
+}
+
+}  // namespace qelt
