@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands/HomeSetup.h"
+#include "commands/ImportTntp.h"
 #include "programs/ProgramTable.h"
 #include "shell/FatalError.h"
 #include "shell/Launcher.h"
@@ -29,6 +30,7 @@ constexpr const char* usageText =
     "usage: qelt PROGRAM [--script FILE] [--shots DIR] [--threads N]\n"
     "       qelt init DIR       make DIR a home directory with the sample network\n"
     "       qelt demo           run the suite in a demo home (headless tour without a display)\n"
+    "       qelt import-tntp HOME ...  add a TNTP network to HOME's imports (import-tntp --help)\n"
     "       qelt console-demo [--script FILE] [--shots DIR]\n"
     "PROGRAM is one of mainmenu setdirs netsel flowasg msgmenu msganal msgsim msgsort thrmenu\n"
     "thranal thrsim pollthr; the program links beside qelt start them by name.\n"
@@ -189,6 +191,7 @@ int main(int argc, char** argv) {
                 args[0].c_str(), args[0].c_str());
     return 0;
   }
+  if (command == "import-tntp") return qelt::runImportTntp(args);
   if (command == "demo") {
     if (auto problem = parseOptions(args, options)) return usageError(*problem);
     return runDemo(programs, options);
