@@ -2,6 +2,7 @@
 #include "traffic/AssignmentFiles.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace qelt {
 
@@ -13,7 +14,26 @@ int routeTreeFieldWidth(int nodeCount) {
   return digits < 3 ? 3 : digits;
 }
 
+namespace {
+
+// The fields "  0 " to "999 " of the three-digit width, ready to copy.
+struct ThreeDigitFields {
+  char text[1000][4];
+  ThreeDigitFields() {
+    for (int value = 0; value < 1000; ++value) {
+      char* field = text[value];
+      field[0] = value >= 100 ? static_cast<char>('0' + value / 100) : ' ';
+      field[1] = value >= 10 ? static_cast<char>('0' + value / 10 % 10) : ' ';
+      field[2] = static_cast<char>('0' + value % 10);
+      field[3] = ' ';
+    }
+  }
+};
+
+}  // namespace
+
 void appendRouteTreeLine(const RouteTree& tree, int width, std::string& line) {
+  static const ThreeDigitFields threeDigitFields;
   const std::size_t start = line.size();
   const std::size_t fieldCount = tree.pred.size() - 1;
   const auto fieldSize = static_cast<std::size_t>(width) + 1;
@@ -22,6 +42,10 @@ void appendRouteTreeLine(const RouteTree& tree, int width, std::string& line) {
   for (std::size_t j = 1; j <= fieldCount; ++j, field += fieldSize) {
     int value = tree.pred[j];
     assert(value >= 0);
+    if (width == 3 && value < 1000) {
+      std::memcpy(field, threeDigitFields.text[value], 4);
+      continue;
+    }
     char* digit = field + width - 1;
     do {
       *digit-- = static_cast<char>('0' + value % 10);
