@@ -64,6 +64,24 @@ TEST(PrintInPlace, PrintsALineThatReachesTheLastColumnInFull) {
   expectSameScreen(whole.screen(), inPlace.screen(), "a line to column 80");
 }
 
+TEST(ProgressCounter, LeavesTheScreenOfPrintingTheWholeLineForEveryCount) {
+  test::SilentBackend backendA, backendB;
+  Console whole(backendA), counted(backendB);
+  for (Console* console : {&whole, &counted}) {
+    drawStandardFrame(*console);
+    console->setColour(14);
+  }
+  const std::string pattern = "     reading message #### of #### messages                    ";
+  ProgressCounter counter(counted, 11, 10, pattern, {12000});
+  for (int r = 1; r <= 12000; ++r) {
+    whole.moveCursor(11, 10);
+    whole.printText(formatPattern(pattern, std::vector<double>{static_cast<double>(r), 12000}));
+    counter.show(r);
+    if (r % 997 == 1 || (r >= 9998 && r <= 10001) || r == 12000)
+      expectSameScreen(whole.screen(), counted.screen(), "count " + std::to_string(r));
+  }
+}
+
 TEST(ProgressText, IsWhatThePatternGivesForWholeNumberFields) {
   const struct {
     const char* text;

@@ -144,13 +144,14 @@ void msgsort(ProgramContext& context) {
     chunk->reserve(static_cast<std::size_t>(size));
     printAt(console, 11, "     reading messages                                         ");
     printAt(console, 12, blankLine);
+    ProgressCounter reading(console, 11, 10,
+                            "     reading message #### of #### messages                    ",
+                            {sizeValue});
     for (std::int32_t r = 1; r <= size; ++r) {
       MessageRecord record = readMessageRecord(messages);
       record.time = inTenths(record.time);
       chunk->push_back(record);
-      printInPlace(console, 11, 10,
-                   progressText("     reading message #### of #### messages                    ",
-                             {static_cast<double>(r), sizeValue}));
+      reading.show(r);
     }
 
     printInPlace(console, 11, 10, "     sorting messages                                         ");
@@ -167,10 +168,10 @@ void msgsort(ProgramContext& context) {
       writes.push_back(std::async(std::launch::async, [path, chunk] {
         writeSortedRecords(path, *chunk, nullptr, 999);
       }));
-    for (std::int32_t r = 1; r <= size; ++r)
-      printInPlace(console, 11, 10,
-                   progressText("     writing message #### of #### messages to file            ",
-                             {static_cast<double>(r), sizeValue}));
+    ProgressCounter writing(console, 11, 10,
+                            "     writing message #### of #### messages to file            ",
+                            {sizeValue});
+    for (std::int32_t r = 1; r <= size; ++r) writing.show(r);
     if (context.threads <= 1) writeSortedRecords(path, *chunk, nullptr, 999);
   }
   for (std::future<void>& write : writes) write.get();

@@ -1,0 +1,436 @@
+// Scripted runs of the message simulation and the message sort through the whole pipeline
+// (import, assignment, the message menu): the message files checked against each other, the
+// screens, the sort's chunks on hand-made message files, and reruns that give the same bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include "RunQelt.h"
+
+namespace qelt::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// From the splash screen after an import: the assignment with its defaults, back at the splash.
+constexpr const char* assignmentKeys = "\n2\n\n\n\n\n\n\n";
+
+// From the splash screen: the message menu, choice 2, Enter at its traffic map; in msgsim a key,
+// the percentage, the interval, the message length (default) and Enter at the end; msgsort then
+// starts the message menu again, whose choice 3 leads to the splash screen, where q ends it.
+std::string simulationKeys(const std::string& percentage, const std::string& interval = "") {
+  return "\n3\n2\n\nx" + percentage + "\n" + interval + "\n\n\n3\nq\n";
+}
+
+RunResult runWith(const fs::path& home, const std::string& program, const std::string& keys,
+                  std::vector<std::string> moreArgs = {}) {
+  writeFile(home / "keys.script", keys);
+  fs::remove_all(home / "shots");
+  std::vector<std::string> args = {"--script", "keys.script", "--shots", "shots"};
+  args.insert(args.end(), moreArgs.begin(), moreArgs.end());
+  return run(home / program, args, home);
+}
+
+// A home with the network imported (the bundled sample, or a shared network copied into the
+// import directory) and its traffic assigned; empty when the shared network is absent.
+fs::path assignedHome(const std::string& name, const std::string& network = "") {
+  fs::path home;
+  if (network.empty()) {
+    home = initHome(name);
+    EXPECT_EQ(runScript(home, "mainmenu", std::string(importSampleKeys) + "q\n").status, 0);
+  } else {
+    const fs::path shared = QELT_SHARED_DATA "/networks";
+    if (!fs::exists(shared / (network + ".net"))) return {};
+    home = initHome(name);
+    for (const char* ext : {".net", ".hbt"})
+      fs::copy_file(shared / (network + ext), home / "import" / "file" / (network + ext));
+    std::string padded = network;
+    padded.resize(8, ' ');
+    writeFile(home / "filebib", padded + " NET\r\n");
+    EXPECT_EQ(runScript(home, "netsel", "1\n\n\nq\n").status, 0);
+  }
+  const RunResult assigned = runScript(home, "mainmenu", std::string(assignmentKeys) + "q\n");
+  EXPECT_EQ(assigned.status, 0) << assigned.err;
+  return home;
+}
+
+std::vector<std::string> fieldsOf(const std::string& text) {
+  std::vector<std::string> fields;
+  std::istringstream in(text);
+  std::string field;
+  while (in >> field) fields.push_back(field);
+  return fields;
+}
+
+double number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "every line ends in CR LF";
+  return lines;
+}
+
+// The records of a message file ("wfS.xy" or "sorts"): the header, then five fields a line,
+// then the end line.
+struct MessageFile {
+  std::string header;
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> endLine;
+};
+
+MessageFile readMessageFile(const fs::path& path) {
+  MessageFile file;
+  const std::vector<std::string> lines = linesOf(readFile(path));
+  EXPECT_GE(lines.size(), 2u) << path;
+  if (lines.size() < 2) return file;
+  file.header = lines.front();
+  for (std::size_t k = 1; k + 1 < lines.size(); ++k) {
+    file.records.push_back(fieldsOf(lines[k]));
+    EXPECT_EQ(file.records.back().size(), 5u) << path << " line " << k + 1;
+  }
+  file.endLine = fieldsOf(lines.back());
+  return file;
+}
+
+// The colour of a speed, as the maps show the classes.
+int speedColour(double speed) {
+  const std::pair<double, int> classes[] = {{10, 1},  {20, 4},  {30, 12}, {40, 14},
+                                            {50, 14}, {90, 10}, {100, 11}};
+  for (const auto& [limit, colour] : classes)
+    if (speed <= limit) return colour;
+  return 9;
+}
+
+int tenthsOf(const std::string& minutes) {
+  return static_cast<int>(std::nearbyint(std::strtof(minutes.c_str(), nullptr) * 10.0f));
+}
+
+// The files of one simulation, checked against each other. I and Lm are the defaults (90 s,
+// 0.2): gaps between two messages of a vehicle are whole multiples of 0.2 from 1 to 2 minutes.
+struct SimulationFiles {
+  int messages = 0;
+  int vehiclesWithMessages = 0;
+};
+
+SimulationFiles expectConsistentMessageFiles(const fs::path& work) {
+  SimulationFiles result;
+  const std::vector<std::string> counts = fieldsOf(readFile(work / "number.mes"));
+  EXPECT_EQ(counts.size(), 2u);
+  const MessageFile messages = readMessageFile(work / "wfs.xy");
+  EXPECT_EQ(messages.header, " .2 ");
+  EXPECT_EQ(messages.endLine, std::vector<std::string>(5, "0"));
+  result.messages = static_cast<int>(messages.records.size());
+  EXPECT_EQ(number(counts[1]), result.messages) << "number.mes counts the records of wfS.xy";
+
+  // Each vehicle's messages stand together, falling in time by one to two minutes on the grid.
+  std::map<std::string, int> firstLine;
+  int badGaps = 0;
+  for (std::size_t k = 0; k < messages.records.size(); ++k) {
+    const auto& r = messages.records[k];
+    const double t = number(r[1]);
+    EXPECT_GE(t, 0);
+    EXPECT_LE(t, 60);
+    EXPECT_LT(std::fabs(t / 0.2 - std::round(t / 0.2)), 1e-3) << "time " << r[1];
+    if (k > 0 && messages.records[k - 1][0] == r[0]) {
+      double gap = number(messages.records[k - 1][1]) - t;
+      if (gap < -1e-3) gap += 60;  // the hour wrapped: 65 minutes are written as 5
+      if (gap < 1 - 1e-3 || gap > 2 + 1e-3 || std::fabs(gap / 0.2 - std::round(gap / 0.2)) > 1e-3)
+        ++badGaps;
+    } else {
+      EXPECT_TRUE(firstLine.emplace(r[0], static_cast<int>(k)).second)
+          << "vehicle " << r[0] << " appears in two places";
+    }
+  }
+  EXPECT_EQ(badGaps, 0);
+  result.vehiclesWithMessages = static_cast<int>(firstLine.size());
+
+  // "fclr": one count per link, adding up to the messages.
+  const std::vector<std::string> links = fieldsOf(readFile(work / "schakels"));
+  const std::vector<std::string> perLink = fieldsOf(readFile(work / "fclr"));
+  EXPECT_EQ(perLink.size(), static_cast<std::size_t>(number(links[0])));
+  double sum = 0;
+  for (const std::string& count : perLink) sum += number(count);
+  EXPECT_EQ(sum, result.messages) << "fclr sums to the messages";
+
+  // The thirteen time-class files hold every message once, in the colour of its speed.
+  std::multiset<std::tuple<std::string, std::string, int>> inClasses, inMessages;
+  for (int k = 11; k <= 23; ++k) {
+    const std::vector<std::string> lines = linesOf(readFile(work / ("wfa." + std::to_string(k))));
+    EXPECT_FALSE(lines.empty()) << k;
+    if (lines.empty()) continue;
+    EXPECT_EQ(fieldsOf(lines.back()), (std::vector<std::string>{"99999", "0", "0"})) << k;
+    for (std::size_t j = 0; j + 1 < lines.size(); ++j) {
+      const std::vector<std::string> f = fieldsOf(lines[j]);
+      EXPECT_EQ(f.size(), 3u) << "wfa." << k << " line " << j + 1;
+      if (f.size() != 3) continue;
+      inClasses.insert({f[0], f[1], static_cast<int>(number(f[2]))});
+    }
+  }
+  for (const auto& r : messages.records) inMessages.insert({r[2], r[3], speedColour(number(r[4]))});
+  EXPECT_TRUE(inClasses == inMessages) << "the time classes hold the messages once each";
+
+  // "sorts": the same records in time order, times in tenths and speeds whole.
+  const MessageFile sorts = readMessageFile(work / "sorts");
+  EXPECT_EQ(sorts.header, messages.header);
+  EXPECT_EQ(sorts.endLine, std::vector<std::string>(5, "9999"));
+  EXPECT_EQ(sorts.records.size(), messages.records.size());
+  using Key = std::tuple<std::string, int, std::string, std::string, double>;
+  std::multiset<Key> sorted, unsorted;
+  for (std::size_t k = 0; k < sorts.records.size(); ++k) {
+    const auto& r = sorts.records[k];
+    if (k > 0) {
+      EXPECT_LE(number(sorts.records[k - 1][1]), number(r[1])) << "sorts line " << k + 2;
+    }
+    sorted.insert({r[0], tenthsOf(r[1]), r[2], r[3], number(r[4])});
+  }
+  for (const auto& r : messages.records)
+    unsorted.insert({r[0], tenthsOf(r[1]), r[2], r[3], std::nearbyint(number(r[4]))});
+  EXPECT_TRUE(sorted == unsorted) << "sorts holds the records of wfS.xy";
+
+  for (const auto& entry : fs::directory_iterator(work))
+    EXPECT_NE(entry.path().filename().string().rfind("sort.", 0), 0u)
+        << entry.path().filename() << " is left";
+  return result;
+}
+
+std::map<std::string, std::string> outputFiles(const fs::path& work) {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"wfs.xy", "number.mes", "fclr", "sorts", "transmit"})
+    files[name] = readFile(work / name);
+  for (int k = 10; k <= 23; ++k) files["wfa." + std::to_string(k)] = readFile(work / ("wfa." + std::to_string(k)));
+  return files;
+}
+
+const Shot* shotOf(const std::vector<Shot>& shots, const std::string& header,
+                   const std::string& text) {
+  for (const Shot& shot : shots)
+    if (shot.header == header && shot.contains(text)) return &shot;
+  return nullptr;
+}
+
+TEST(Msgsim, OnTheSampleNetworkWritesMessageFilesThatAgreeAndShowsItsScreens) {
+  const fs::path home = assignedHome("msgsim-sample");
+  const fs::path work = home / "sample";
+  const RunResult result = runScript(home, "mainmenu", simulationKeys("5"));
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  const SimulationFiles files = expectConsistentMessageFiles(work);
+  EXPECT_GT(files.messages, 1000) << "5 % of the sample's 20,000 trips";
+  const std::vector<std::string> header = fieldsOf(readFile(work / "wfa.10"));
+  ASSERT_EQ(header.size(), 4u);
+  EXPECT_EQ(header[0], "1");
+  EXPECT_NEAR(number(header[1]), 1000, 100) << "about 5 % of the trips are probe vehicles";
+  EXPECT_EQ(header[2], "20000");
+  EXPECT_EQ(header[3], "60") << "Ieff = 2/3 of 90 seconds";
+  EXPECT_LE(files.vehiclesWithMessages, number(header[1]));
+  const std::vector<std::string> transmit = linesOf(readFile(work / "transmit"));
+  ASSERT_EQ(transmit.size(), 4u);
+  EXPECT_EQ(fieldsOf(transmit[2]), (std::vector<std::string>{"5", "90", ".2"}));
+  EXPECT_EQ(fieldsOf(transmit[0]), (std::vector<std::string>{"0", "0", "0"})) << "kept";
+
+  const std::vector<Shot> shots = readShots(home / "shots");
+  const Shot* loading = shotOf(shots, "msgsim menu", "Network file is being loaded.");
+  ASSERT_NE(loading, nullptr);
+  EXPECT_EQ(loading->text(4, 10, 31), " Network file is being loaded. ");
+  EXPECT_EQ(loading->colour(4, 10, 1), "e");
+  const Shot* percentage = shotOf(shots, "msgsim menu", "Percentage of Probe Vehicles");
+  ASSERT_NE(percentage, nullptr);
+  EXPECT_EQ(percentage->text(4, 10, 31), " Percentage of Probe Vehicles? ");
+  EXPECT_EQ(percentage->text(5, 10, 15), " (default 0.1%)");
+  EXPECT_EQ(percentage->colour(5, 10, 2), "ff");
+  const Shot* interval = shotOf(shots, "msgsim menu", "Mean Time Interval Between Traffic Messages");
+  ASSERT_NE(interval, nullptr);
+  EXPECT_EQ(interval->text(6, 8, 28).substr(6), " of   20000 Vehicles (");
+  EXPECT_EQ(interval->text(15, 8, 68),
+            " Mean Time Interval Between Traffic Messages  (default = 90 sec.) ? ");
+  const Shot* length = shotOf(shots, "msgsim menu", "Length of Traffic Messages");
+  ASSERT_NE(length, nullptr);
+  EXPECT_EQ(length->text(18, 8, 46), " Length of Traffic Messages (default .2 sec)? ");
+  const Shot* map = shotOf(shots, "msgsim map", "<enter>");
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->text(1, 1, 25), "Day   1  Probe Vehicles  ");
+  EXPECT_EQ(map->text(1, 32, 2), " (");
+  EXPECT_EQ(map->text(1, 39, 36), " %) ; Mean Time Interval  90.0 sec. ");
+  EXPECT_EQ(map->text(2, 1, 12), "Tree 20     ");
+  EXPECT_EQ(map->text(2, 12, 11), " from zone ");
+  EXPECT_EQ(map->text(28, 1, 9), "<enter>? ");
+  EXPECT_EQ(map->colour(28, 1, 1), "e");
+  EXPECT_EQ(shots.back().header, "mainmenu menu") << "msgsort started msgmenu, and it mainmenu";
+}
+
+TEST(Msgsim, RunsGiveTheSameBytesAgainAndWithOneThread) {
+  const fs::path home = assignedHome("msgsim-reruns");
+  const fs::path work = home / "sample";
+  ASSERT_EQ(runScript(home, "mainmenu", simulationKeys("3")).status, 0);
+  const auto first = outputFiles(work);
+  ASSERT_EQ(runScript(home, "mainmenu", simulationKeys("3")).status, 0);
+  EXPECT_TRUE(outputFiles(work) == first) << "a second run";
+  ASSERT_EQ(runWith(home, "mainmenu", simulationKeys("3"), {"--threads", "1"}).status, 0);
+  EXPECT_TRUE(outputFiles(work) == first) << "a run on one thread";
+  ASSERT_EQ(runWith(home, "mainmenu", simulationKeys("3"), {"--threads", "7"}).status, 0);
+  EXPECT_TRUE(outputFiles(work) == first) << "a run on seven threads";
+}
+
+TEST(Msgsim, RefusesANegativeIntervalAndAsksAgain) {
+  const fs::path home = assignedHome("msgsim-interval");
+  const fs::path work = home / "sample";
+  const RunResult result = runScript(home, "mainmenu", "\n3\n2\n\nx\n-5\n\n\n\n3\nq\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<Shot> shots = readShots(home / "shots");
+  const Shot* refused = shotOf(shots, "msgsim menu", "The interval must be more than 0 seconds");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->text(15, 8, 68),
+            " Mean Time Interval Between Traffic Messages  (default = 90 sec.) ? ")
+      << "the refused entry is gone";
+  EXPECT_EQ(fieldsOf(linesOf(readFile(work / "transmit"))[2]),
+            (std::vector<std::string>{".1", "90", ".2"}))
+      << "the default percentage, and the interval entered after the refusal";
+  expectConsistentMessageFiles(work);
+}
+
+TEST(Msgsim, OnSiouxFallsWritesMessageFilesThatAgree) {
+  const fs::path home = assignedHome("msgsim-siouxfls", "siouxfls");
+  if (home.empty()) GTEST_SKIP() << "Sioux Falls is not in the shared data";
+  const RunResult result = runScript(home, "mainmenu", simulationKeys("2"));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const SimulationFiles files = expectConsistentMessageFiles(home / "siouxfls");
+  const std::vector<std::string> header = fieldsOf(readFile(home / "siouxfls" / "wfa.10"));
+  EXPECT_NEAR(number(header[1]), 0.02 * 360600, 300);
+  EXPECT_GT(files.messages, 10 * files.vehiclesWithMessages) << "trips of many minutes";
+}
+
+TEST(Msgsim, WithoutProbeVehiclesRunsThroughToAnEmptySort) {
+  const fs::path home = assignedHome("msgsim-none");
+  const fs::path work = home / "sample";
+  ASSERT_EQ(runScript(home, "mainmenu", simulationKeys(".00001")).status, 0);
+  EXPECT_EQ(fieldsOf(readFile(work / "number.mes")), (std::vector<std::string>{"0", "0"}));
+  EXPECT_EQ(fieldsOf(readFile(work / "wfa.10"))[1], "0");
+  const std::string zoned9999 = " 9999 " + std::string(8, ' ');
+  EXPECT_EQ(readFile(work / "sorts"),
+            " .2 \r\n" + zoned9999 + zoned9999 + zoned9999 + zoned9999 + " 9999 \r\n");
+  EXPECT_EQ(readMessageFile(work / "wfs.xy").records.size(), 0u);
+}
+
+TEST(Msgsim, AnEmptyODMatrixStopsBeforeAnyFileIsWritten) {
+  const fs::path home = assignedHome("msgsim-empty");
+  const fs::path work = home / "sample";
+  std::string zeros = " 1 \r\n";
+  for (int k = 0; k < 62 * 62; ++k) zeros += " 0 \r\n";
+  writeFile(work / "odmatrix", zeros);
+  const RunResult result = runScript(home, "mainmenu", simulationKeys("5"));
+  EXPECT_EQ(result.status, 1);
+  // msgsim forms its paths with a doubled separator before the network's name.
+  EXPECT_NE(result.err.find("/sample/odmatrix: the OD matrix holds no trips"), std::string::npos)
+      << result.err;
+  for (const char* name : {"wfa.10", "wfs.xy", "sorts", "fclr"})
+    EXPECT_FALSE(fs::exists(work / name)) << name;
+}
+
+TEST(Msgsim, AMissingRouteTreeFileEndsTheRunAndLeavesTheEarlierFiles) {
+  const fs::path home = assignedHome("msgsim-tree");
+  const fs::path work = home / "sample";
+  fs::remove(work / "bn.7");
+  const std::string countsBefore = readFile(work / "number.mes");
+  const RunResult result = runScript(home, "mainmenu", simulationKeys("5"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("msgsim: " + home.string() + "//sample/bn.7: file not found"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(readFile(work / "number.mes"), countsBefore);
+  EXPECT_EQ(fieldsOf(readFile(work / "wfa.10"))[0], "1") << "the run's header";
+  for (const char* name : {"wfs.xy", "wfa.11", "wfa.23", "fclr", "sorts"})
+    EXPECT_FALSE(fs::exists(work / name)) << name;
+}
+
+// Hand-made message files for msgsort alone: `count` records with times `step` minutes apart
+// from 59.95 downwards (vehicle numbers from 1), the message length `length`.
+void writeMessages(const fs::path& work, int count, double step, const std::string& length) {
+  std::ostringstream messages;
+  messages << " " << length << " \r\n";
+  for (int k = 0; k < count; ++k) {
+    std::ostringstream time;
+    time << std::fmod(59.95 - k * step + 600.0, 60.0);
+    std::string line = " " + std::to_string(k + 1) + " ";
+    line.resize(14, ' ');
+    std::string t = " " + time.str() + " ";
+    t.resize(14, ' ');
+    messages << line << t << " 100           200           " << " " << (k % 120) << " \r\n";
+  }
+  messages << " 0             0             0             0             0 \r\n";
+  writeFile(work / "wfs.xy", messages.str());
+  writeFile(work / "number.mes", " 0 \r\n " + std::to_string(count) + " \r\n");
+}
+
+TEST(Msgsort, CutsTheMessagesIntoChunksAndMergesThemAllInTimeOrder) {
+  const fs::path home = initHome("msgsort-chunks");
+  ASSERT_EQ(runScript(home, "mainmenu", std::string(importSampleKeys) + "q\n").status, 0);
+  const fs::path work = home / "sample";
+  // N = 1: one chunk, written to "sorts" at once. N = 20: ten chunks of two. N = 1000: fourteen
+  // chunks, 13 of 72 and one of 64. Times 0.35 minutes apart fall off the 0.2 grid of the merge.
+  const struct {
+    int count;
+    double step;
+    const char* length;
+  } cases[] = {{1, 0.2, ".2"}, {20, 0.35, ".2"}, {1000, 0.05, ".2"}, {1000, 0.2, ".01"}};
+  for (const auto& c : cases) {
+    writeFile(work / "sort.24", "left by a run that stopped\r\n");
+    writeMessages(work, c.count, c.step, c.length);
+    const RunResult result = runScript(home, "msgsort", "3\nq\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const MessageFile sorts = readMessageFile(work / "sorts");
+    EXPECT_EQ(sorts.header, std::string(" ") + c.length + " ");
+    ASSERT_EQ(sorts.records.size(), static_cast<std::size_t>(c.count))
+        << c.count << " records " << c.step << " apart: none lost off the grid";
+    EXPECT_EQ(sorts.endLine, std::vector<std::string>(5, "9999"));
+    std::vector<bool> seen(static_cast<std::size_t>(c.count) + 1, false);
+    for (std::size_t k = 0; k < sorts.records.size(); ++k) {
+      const auto& r = sorts.records[k];
+      if (k > 0) {
+        EXPECT_LE(number(sorts.records[k - 1][1]), number(r[1])) << "line " << k + 2;
+      }
+      const int v = static_cast<int>(number(r[0]));
+      ASSERT_GE(v, 1);
+      ASSERT_LE(v, c.count);
+      EXPECT_FALSE(seen[static_cast<std::size_t>(v)]) << "vehicle " << v << " twice";
+      seen[static_cast<std::size_t>(v)] = true;
+      EXPECT_EQ(r[2], "100");
+      EXPECT_EQ(r[4], std::to_string((v - 1) % 120));
+    }
+    for (int k = 11; k <= 24; ++k)
+      EXPECT_FALSE(fs::exists(work / ("sort." + std::to_string(k)))) << k << " after " << c.count;
+  }
+}
+
+TEST(Msgsort, WithNoMessagesWritesTheHeaderAndTheEndLine) {
+  const fs::path home = initHome("msgsort-none");
+  ASSERT_EQ(runScript(home, "mainmenu", std::string(importSampleKeys) + "q\n").status, 0);
+  const fs::path work = home / "sample";
+  writeMessages(work, 0, 0, ".2");
+  const RunResult result = runScript(home, "msgsort", "3\nq\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string zoned = " 9999 " + std::string(8, ' ');
+  EXPECT_EQ(readFile(work / "sorts"), " .2 \r\n" + zoned + zoned + zoned + zoned + " 9999 \r\n");
+}
+
+TEST(Msgsort, AMessageFileShorterThanItsCountEndsWithTheFileError) {
+  const fs::path home = initHome("msgsort-short");
+  ASSERT_EQ(runScript(home, "mainmenu", std::string(importSampleKeys) + "q\n").status, 0);
+  const fs::path work = home / "sample";
+  writeMessages(work, 5, 1, ".2");
+  writeFile(work / "number.mes", " 0 \r\n 9 \r\n");
+  const RunResult result = runScript(home, "msgsort", "3\nq\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("msgsort: " + (work / "wfs.xy").string()), std::string::npos)
+      << result.err;
+}
+
+}  // namespace
+}  // namespace qelt::e2e
