@@ -1,7 +1,6 @@
 // The message simulation: draws the probe vehicles out of the OD matrix, drives each along the
 // route of its route tree while it sends traffic messages, shows them on the map and writes the
 // message files; then starts the message sort.
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,7 +76,8 @@ void readDelayTimes(const std::string& path, std::vector<float>& cost) {
   reader.close();
 }
 
-// Steps 2 to 7 of the start: the network, its scale, the OD matrix and the link times.
+// The loading screen and what it loads: the network, its scale, the OD matrix and the link
+// times.
 SimulationNetwork loadNetwork(Console& console, const std::string& work) {
   SimulationNetwork net;
   net.nodes = loadNodes(dataFilePath(work, "knopen"), ValueForm::integer16);
@@ -149,15 +149,15 @@ struct RunSetup {
   TravelTimeTable travelTimes;
 };
 
-// The record of a message, its time-class file and its colour, from the trip's message and the
-// link statistics.
+// What the trips of a run share: the screen, the network and the run's set-up, the draws, the
+// counts per link, and what one trip leaves to the next.
 struct TripContext {
   Console& console;
   const SimulationNetwork& net;
   const RunSetup& setup;
   RandomSource& random;
   LinkMessageStats& stats;
-  std::string treePath;
+  std::string treePath;           // the route-tree file in use, named when it is broken
   std::string messagePath;        // "wfS.xy", named when the count overflows
   WorldPoint originMarker{0, 0};  // origin of the last trip that drew its markers
   std::vector<TripMessage> tripBuffer;
@@ -231,8 +231,8 @@ void simulateTrip(TripContext& trip, const RouteTreeFile& tree, std::int32_t v, 
   blankMarker(console, trip.originMarker);
 }
 
-// Steps 9 to 16 of the start: the probe vehicles, their numbers, the travel-time table and the
-// message parameters.
+// The rest of the start of a run: the probe vehicles, their numbers, the travel-time table and
+// the message parameters, each with its screen.
 RunSetup prepareRun(ProgramContext& context, const SimulationNetwork& net, const std::string& work,
                     RandomSource& random) {
   Console& console = context.console;

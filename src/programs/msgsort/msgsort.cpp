@@ -66,7 +66,7 @@ void removeChunkFiles(const std::string& work) {
   }
 }
 
-// Step 5: the chunk files merged into "sorts" in time order.
+// The merge screen, and the chunk files merged into "sorts" in time order.
 void mergeChunkFiles(Console& console, const std::string& work, const ChunkPlan& plan,
                      float messageLength, int threads) {
   drawStandardFrame(console);
