@@ -61,29 +61,39 @@ char32_t nextCharacter(std::string_view text, std::size_t& at) {
 // pixels above and below it. The visited marks let the fill cross pixels that already hold the
 // fill colour without going round in circles.
 void floodFill(std::uint8_t* pixels, int width, const PixelRect& clip, PixelPoint seed,
-               std::uint8_t paint, std::uint8_t border) {
-  std::vector<std::uint8_t> visited(static_cast<std::size_t>(width) * (clip.y2 + 1), 0);
-  std::vector<PixelPoint> seeds{seed};
+               std::uint8_t paint, std::uint8_t border, FillScratch& scratch) {
+  const std::size_t size = static_cast<std::size_t>(width) * (clip.y2 + 1);
+  if (scratch.marks.size() < size) {
+    scratch.marks.assign(size, 0);
+    scratch.generation = 0;
+  }
+  if (++scratch.generation == 0) {  // the marks wrapped round: start them afresh
+    std::fill(scratch.marks.begin(), scratch.marks.end(), 0u);
+    scratch.generation = 1;
+  }
+  const std::uint32_t visited = scratch.generation;
+  std::vector<std::pair<int, int>>& seeds = scratch.seeds;
+  seeds.assign(1, {seed.x, seed.y});
   while (!seeds.empty()) {
-    const PixelPoint s = seeds.back();
+    const auto [sx, sy] = seeds.back();
     seeds.pop_back();
-    std::uint8_t* row = pixels + static_cast<std::size_t>(s.y) * width;
-    std::uint8_t* seen = visited.data() + static_cast<std::size_t>(s.y) * width;
-    if (seen[s.x] || row[s.x] == border) continue;
-    int left = s.x;
-    int right = s.x;
-    while (left > clip.x1 && !seen[left - 1] && row[left - 1] != border) --left;
-    while (right < clip.x2 && !seen[right + 1] && row[right + 1] != border) ++right;
-    std::fill(seen + left, seen + right + 1, std::uint8_t{1});
+    std::uint8_t* row = pixels + static_cast<std::size_t>(sy) * width;
+    std::uint32_t* seen = scratch.marks.data() + static_cast<std::size_t>(sy) * width;
+    if (seen[sx] == visited || row[sx] == border) continue;
+    int left = sx;
+    int right = sx;
+    while (left > clip.x1 && seen[left - 1] != visited && row[left - 1] != border) --left;
+    while (right < clip.x2 && seen[right + 1] != visited && row[right + 1] != border) ++right;
+    std::fill(seen + left, seen + right + 1, visited);
     std::fill(row + left, row + right + 1, paint);
-    for (const int y : {s.y - 1, s.y + 1}) {
+    for (const int y : {sy - 1, sy + 1}) {
       if (y < clip.y1 || y > clip.y2) continue;
       const std::uint8_t* next = pixels + static_cast<std::size_t>(y) * width;
-      const std::uint8_t* nextSeen = visited.data() + static_cast<std::size_t>(y) * width;
+      const std::uint32_t* nextSeen = scratch.marks.data() + static_cast<std::size_t>(y) * width;
       bool inRun = false;
       for (int x = left; x <= right; ++x) {
-        const bool open = !nextSeen[x] && next[x] != border;
-        if (open && !inRun) seeds.push_back({x, y});
+        const bool open = nextSeen[x] != visited && next[x] != border;
+        if (open && !inRun) seeds.emplace_back(x, y);
         inRun = open;
       }
     }
@@ -290,7 +300,7 @@ void Raster::fill(WorldPoint seed, std::uint8_t fillColour,
   const std::uint8_t border = borderColour.value_or(fillColour) & 0x0F;
   if (!insideClip(sx, sy) || pixel(sx, sy) == border) return;
 
-  floodFill(pixels_.data(), layout_.width, clip_, {sx, sy}, paint, border);
+  floodFill(pixels_.data(), layout_.width, clip_, {sx, sy}, paint, border, fillScratch_);
 }
 
 // Fills the part of the area that lies on the screen.

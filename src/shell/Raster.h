@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qelt {
@@ -53,6 +54,17 @@ struct WorldPoint {
 // Graphics coordinates are world coordinates when a world window is set and otherwise pixels
 // relative to the top left of the viewport (of the screen when no viewport is set). Every
 // graphics operation is clipped to the viewport.
+// Scratch space of the flood fill, kept between fills so that a map of thousands of fills does
+// not clear a screen-sized mark array each time. Copies start empty.
+struct FillScratch {
+  FillScratch() = default;
+  FillScratch(const FillScratch&) {}
+  FillScratch& operator=(const FillScratch&) { return *this; }
+  std::vector<std::uint32_t> marks;  // == generation: visited in the current fill
+  std::uint32_t generation = 0;
+  std::vector<std::pair<int, int>> seeds;
+};
+
 class Raster {
  public:
   Raster();
@@ -138,6 +150,7 @@ class Raster {
   bool hasViewport_ = false;
   std::optional<WorldRect> window_;
   WorldPoint lastPoint_{0, 0};
+  FillScratch fillScratch_;
 };
 
 }  // namespace qelt
