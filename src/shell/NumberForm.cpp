@@ -1,6 +1,8 @@
 // The suite's written number form and its number-format patterns.
 #include "shell/NumberForm.h"
 
+#include <bit>
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -35,14 +37,26 @@ struct Decimal {
   int pointPosition = 0;
 };
 
+// An upper bound of the significant digits of the exact decimal expansion of a positive double:
+// m x 2^-k with m odd has k digits after the point, and the integer part adds its own. Values
+// from single precision need a few dozen, where the worst double needs 767.
+int exactDigitCount(double value) {
+  int exponent = 0;
+  const double fraction = std::frexp(value, &exponent);  // value = fraction x 2^exponent
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int fractionBits = 53 - exponent - std::countr_zero(mantissa);
+  const int integerDigits = exponent > 0 ? static_cast<int>(exponent * 0.30103) + 1 : 0;
+  return std::clamp(integerDigits + std::max(fractionBits, 0) + 1, 1, 767);
+}
+
 // The exact decimal expansion of |value| (a double has at most 767 significant digits).
 Decimal exactDecimal(double value) {
   Decimal result;
   value = std::fabs(value);
   if (value == 0) return result;
   char text[800];
-  auto [end, error] =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 766);
+  auto [end, error] = std::to_chars(text, text + sizeof text, value,
+                                    std::chars_format::scientific, exactDigitCount(value) - 1);
   assert(error == std::errc());
   // text: d.ddd...e[+-]xx
   const char* exponentMark = end;

@@ -110,6 +110,16 @@ TEST(FormatPattern, RoundsHalvesAwayFromZero) {
   });
 }
 
+TEST(FormatPattern, RoundsOnTheExactBinaryValue) {
+  expectPatterns({
+      {"#.####################", {0.1}, "0.10000000000000000555"},
+      {"#.##", {static_cast<double>(1.005f)}, "1.00"},  // 1.00499999523...
+      {"##.#", {static_cast<double>(0.35f)}, " 0.3"},    // 0.34999999403...
+      {"############", {1e11 + 0.5}, "100000000001"},
+      {"#.#####", {std::ldexp(1.0, -20)}, "0.00000"},
+  });
+}
+
 TEST(FormatPattern, ShowsZeroBeforeThePointOnlyWhenAPositionIsFree) {
   expectPatterns({
       {"###.##", {0.5}, "  0.50"},
