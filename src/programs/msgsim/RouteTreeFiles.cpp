@@ -6,6 +6,7 @@
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"
 #include "shell/FatalError.h"
+#include "traffic/AssignmentFiles.h"
 
 namespace qelt {
 
@@ -18,7 +19,7 @@ constexpr std::size_t readAheadBudgetBytes = std::size_t{512} << 20;
 }  // namespace
 
 std::string routeTreeFilePath(const std::string& workDir, int tree) {
-  return dataFilePath(workDir, "BN." + std::to_string(tree));
+  return dataFilePath(workDir, routeTreeFileName(tree));
 }
 
 RouteTreeFile readRouteTreeFile(const std::string& path, int nodeCount) {
