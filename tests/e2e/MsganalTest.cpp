@@ -7,26 +7,14 @@
 #include <sstream>
 
 #include "RunQelt.h"
+#include "StageChecks.h"
 
 namespace qelt::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The numbers of each line of a data file.
-std::vector<std::vector<double>> numberLines(const fs::path& path) {
-  std::vector<std::vector<double>> lines;
-  std::istringstream content(readFile(path));
-  std::string line;
-  while (std::getline(content, line)) {
-    std::istringstream fields(line);
-    std::vector<double> values;
-    double value = 0;
-    while (fields >> value) values.push_back(value);
-    lines.push_back(values);
-  }
-  return lines;
-}
+using checks::expectSectionedTimesOfTheLinks;
+using checks::numberLines;
 
 std::string zonedLine(std::initializer_list<std::string> items) {
   std::string line;
@@ -75,27 +63,6 @@ int msganalShotCount(const std::vector<Shot>& shots) {
   return static_cast<int>(std::count_if(shots.begin(), shots.end(), [](const Shot& shot) {
     return shot.header.rfind("msganal ", 0) == 0;
   }));
-}
-
-void expectSectionedTimesOfTheLinks(const fs::path& work) {
-  const auto sections = numberLines(work / "schakels.tmp");
-  const auto traffic = numberLines(work / "tijdflow");
-  const auto sectioned = numberLines(work / "tijdflow.sec");
-  const int count = static_cast<int>(numberLines(work / "schakels.sec")[0][0]);
-  ASSERT_EQ(sectioned.size(), static_cast<std::size_t>(count) + 1);
-  EXPECT_EQ(sectioned[0], std::vector<double>{static_cast<double>(count)});
-  int cut = 0;
-  for (int j = 1; j <= count; ++j) {
-    const std::vector<double>& section = sections[static_cast<std::size_t>(j - 1)];
-    const std::vector<double>& parent = traffic[static_cast<std::size_t>(section[2])];
-    ASSERT_EQ(sectioned[j].size(), 4u) << "line " << j + 1;
-    EXPECT_EQ(sectioned[j][0], section[0]) << "line " << j + 1;
-    EXPECT_EQ(sectioned[j][1], section[1]) << "line " << j + 1;
-    EXPECT_NEAR(sectioned[j][2], parent[2] / section[3], 1e-6 * parent[2]) << "line " << j + 1;
-    EXPECT_EQ(sectioned[j][3], parent[3]) << "line " << j + 1;
-    if (section[3] > 1) ++cut;
-  }
-  EXPECT_GT(cut, 0) << "the sample network has links cut into sections";
 }
 
 TEST(Msganal, TheDefaultsGiveTheSectionedTimesTheMapAndRecordOneOfTransmit) {

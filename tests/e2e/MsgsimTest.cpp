@@ -8,14 +8,21 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
-#include <tuple>
 
 #include "RunQelt.h"
+#include "StageChecks.h"
 
 namespace qelt::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using checks::expectConsistentMessageFiles;
+using checks::fieldsOf;
+using checks::linesOf;
+using checks::MessageFile;
+using checks::number;
+using checks::readMessageFile;
+using checks::SimulationFiles;
 
 // From the splash screen after an import: the assignment with its defaults, back at the splash.
 constexpr const char* assignmentKeys = "\n2\n\n\n\n\n\n\n";
@@ -57,148 +64,6 @@ fs::path assignedHome(const std::string& name, const std::string& network = "") 
   const RunResult assigned = runScript(home, "mainmenu", std::string(assignmentKeys) + "q\n");
   EXPECT_EQ(assigned.status, 0) << assigned.err;
   return home;
-}
-
-std::vector<std::string> fieldsOf(const std::string& text) {
-  std::vector<std::string> fields;
-  std::istringstream in(text);
-  std::string field;
-  while (in >> field) fields.push_back(field);
-  return fields;
-}
-
-double number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(text.substr(start, end - start));
-  EXPECT_EQ(start, text.size()) << "every line ends in CR LF";
-  return lines;
-}
-
-// The records of a message file ("wfS.xy" or "sorts"): the header, then five fields a line,
-// then the end line.
-struct MessageFile {
-  std::string header;
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> endLine;
-};
-
-MessageFile readMessageFile(const fs::path& path) {
-  MessageFile file;
-  const std::vector<std::string> lines = linesOf(readFile(path));
-  EXPECT_GE(lines.size(), 2u) << path;
-  if (lines.size() < 2) return file;
-  file.header = lines.front();
-  for (std::size_t k = 1; k + 1 < lines.size(); ++k) {
-    file.records.push_back(fieldsOf(lines[k]));
-    EXPECT_EQ(file.records.back().size(), 5u) << path << " line " << k + 1;
-  }
-  file.endLine = fieldsOf(lines.back());
-  return file;
-}
-
-// The colour of a speed, as the maps show the classes.
-int speedColour(double speed) {
-  const std::pair<double, int> classes[] = {{10, 1},  {20, 4},  {30, 12}, {40, 14},
-                                            {50, 14}, {90, 10}, {100, 11}};
-  for (const auto& [limit, colour] : classes)
-    if (speed <= limit) return colour;
-  return 9;
-}
-
-int tenthsOf(const std::string& minutes) {
-  return static_cast<int>(std::nearbyint(std::strtof(minutes.c_str(), nullptr) * 10.0f));
-}
-
-// The files of one simulation, checked against each other. I and Lm are the defaults (90 s,
-// 0.2): gaps between two messages of a vehicle are whole multiples of 0.2 from 1 to 2 minutes.
-struct SimulationFiles {
-  int messages = 0;
-  int vehiclesWithMessages = 0;
-};
-
-SimulationFiles expectConsistentMessageFiles(const fs::path& work) {
-  SimulationFiles result;
-  const std::vector<std::string> counts = fieldsOf(readFile(work / "number.mes"));
-  EXPECT_EQ(counts.size(), 2u);
-  const MessageFile messages = readMessageFile(work / "wfs.xy");
-  EXPECT_EQ(messages.header, " .2 ");
-  EXPECT_EQ(messages.endLine, std::vector<std::string>(5, "0"));
-  result.messages = static_cast<int>(messages.records.size());
-  EXPECT_EQ(number(counts[1]), result.messages) << "number.mes counts the records of wfS.xy";
-
-  // Each vehicle's messages stand together, falling in time by one to two minutes on the grid.
-  std::map<std::string, int> firstLine;
-  int badGaps = 0;
-  for (std::size_t k = 0; k < messages.records.size(); ++k) {
-    const auto& r = messages.records[k];
-    const double t = number(r[1]);
-    EXPECT_GE(t, 0);
-    EXPECT_LE(t, 60);
-    EXPECT_LT(std::fabs(t / 0.2 - std::round(t / 0.2)), 1e-3) << "time " << r[1];
-    if (k > 0 && messages.records[k - 1][0] == r[0]) {
-      double gap = number(messages.records[k - 1][1]) - t;
-      if (gap < -1e-3) gap += 60;  // the hour wrapped: 65 minutes are written as 5
-      if (gap < 1 - 1e-3 || gap > 2 + 1e-3 || std::fabs(gap / 0.2 - std::round(gap / 0.2)) > 1e-3)
-        ++badGaps;
-    } else {
-      EXPECT_TRUE(firstLine.emplace(r[0], static_cast<int>(k)).second)
-          << "vehicle " << r[0] << " appears in two places";
-    }
-  }
-  EXPECT_EQ(badGaps, 0);
-  result.vehiclesWithMessages = static_cast<int>(firstLine.size());
-
-  // "fclr": one count per link, adding up to the messages.
-  const std::vector<std::string> links = fieldsOf(readFile(work / "schakels"));
-  const std::vector<std::string> perLink = fieldsOf(readFile(work / "fclr"));
-  EXPECT_EQ(perLink.size(), static_cast<std::size_t>(number(links[0])));
-  double sum = 0;
-  for (const std::string& count : perLink) sum += number(count);
-  EXPECT_EQ(sum, result.messages) << "fclr sums to the messages";
-
-  // The thirteen time-class files hold every message once, in the colour of its speed.
-  std::multiset<std::tuple<std::string, std::string, int>> inClasses, inMessages;
-  for (int k = 11; k <= 23; ++k) {
-    const std::vector<std::string> lines = linesOf(readFile(work / ("wfa." + std::to_string(k))));
-    EXPECT_FALSE(lines.empty()) << k;
-    if (lines.empty()) continue;
-    EXPECT_EQ(fieldsOf(lines.back()), (std::vector<std::string>{"99999", "0", "0"})) << k;
-    for (std::size_t j = 0; j + 1 < lines.size(); ++j) {
-      const std::vector<std::string> f = fieldsOf(lines[j]);
-      EXPECT_EQ(f.size(), 3u) << "wfa." << k << " line " << j + 1;
-      if (f.size() != 3) continue;
-      inClasses.insert({f[0], f[1], static_cast<int>(number(f[2]))});
-    }
-  }
-  for (const auto& r : messages.records) inMessages.insert({r[2], r[3], speedColour(number(r[4]))});
-  EXPECT_TRUE(inClasses == inMessages) << "the time classes hold the messages once each";
-
-  // "sorts": the same records in time order, times in tenths and speeds whole.
-  const MessageFile sorts = readMessageFile(work / "sorts");
-  EXPECT_EQ(sorts.header, messages.header);
-  EXPECT_EQ(sorts.endLine, std::vector<std::string>(5, "9999"));
-  EXPECT_EQ(sorts.records.size(), messages.records.size());
-  using Key = std::tuple<std::string, int, std::string, std::string, double>;
-  std::multiset<Key> sorted, unsorted;
-  for (std::size_t k = 0; k < sorts.records.size(); ++k) {
-    const auto& r = sorts.records[k];
-    if (k > 0) {
-      EXPECT_LE(number(sorts.records[k - 1][1]), number(r[1])) << "sorts line " << k + 2;
-    }
-    sorted.insert({r[0], tenthsOf(r[1]), r[2], r[3], number(r[4])});
-  }
-  for (const auto& r : messages.records)
-    unsorted.insert({r[0], tenthsOf(r[1]), r[2], r[3], std::nearbyint(number(r[4]))});
-  EXPECT_TRUE(sorted == unsorted) << "sorts holds the records of wfS.xy";
-
-  for (const auto& entry : fs::directory_iterator(work))
-    EXPECT_NE(entry.path().filename().string().rfind("sort.", 0), 0u)
-        << entry.path().filename() << " is left";
-  return result;
 }
 
 std::map<std::string, std::string> outputFiles(const fs::path& work) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RunQelt.h"
+#include "StageChecks.h"
 #include "ThroughputHomes.h"
 
 namespace qelt::e2e {
@@ -48,16 +49,7 @@ TEST_P(PollthrOn, ThreeStationsOnTwoChannelsShowTheLinesOfTheLastStation) {
 
   const Shot* end = lastShotWith(shots, "<a> to see demo again");
   ASSERT_NE(end, nullptr);
-  EXPECT_EQ(end->text(1, 1, 80),
-            "       RECEIVED TRAFFIC MESSAGES USING POLLING TRANSMISSION SCHEME              ");
-  EXPECT_EQ(end->text(18, 1, 21), "Base Station  :  3   ");
-  EXPECT_EQ(end->colour(18, 1, 1), "e");
-  EXPECT_EQ(end->text(19, 1, 21), "Freq. channel :  2   ");
-  EXPECT_EQ(end->colour(19, 1, 1), "f");
-  EXPECT_EQ(end->text(20, 1, 16), "Links in cell : ");
-  EXPECT_GT(std::stoi(end->text(20, 17, 5)), 0) << "station 3 serves links";
-  EXPECT_EQ(end->text(21, 1, 16), "Cars served   : ");
-  EXPECT_EQ(end->text(22, 1, 16), "Cycle length  : ");
+  checks::expectPollingStationLines(*end, 3, 2);
 
   const std::string zeros = " 0             0             0 \r\n";
   EXPECT_EQ(readFile(work / "transmit"), " .1            60            18 \r\n" + zeros + zeros + zeros);

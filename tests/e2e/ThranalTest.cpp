@@ -2,10 +2,10 @@
 // table it writes, the legend, a repeat, and the transmission parameters it saves.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "RunQelt.h"
+#include "StageChecks.h"
 #include "ThroughputHomes.h"
 
 namespace qelt::e2e {
@@ -53,22 +53,7 @@ TEST_P(ThranalOn, TwoStationsByKeysDefaultsAndARepeatWriteTheTable) {
   const std::vector<Shot> shots = readShots(home / "shots");
   expectThrmenuStarted(result, shots);
 
-  const std::vector<std::string> table = lines(work / "thrtable.out");
-  ASSERT_EQ(static_cast<int>(table.size()), links + 1);
-  EXPECT_EQ(table[0], " .001 \r") << "the penetration as a fraction";
-  const std::regex linkLine(
-      R"( {0,2}\d{1,3}   [ \d]{5}\.\d\d   \d\.\d{4}   \d\.\d{9}   \d\.\d{9}   \d\.\d{9}   )"
-      R"(\d\.\d{9}   [ \d]{3}\.\d\d   [ \d]{3}\.\d\d   [ \d]{3}\.\d\d\r)");
-  int received = 0;
-  for (int i = 1; i <= links; ++i) {
-    const std::string& line = table[static_cast<std::size_t>(i)];
-    if (i <= 999) {
-      EXPECT_TRUE(std::regex_match(line, linkLine)) << "line " << i + 1 << ": " << line;
-    }
-    EXPECT_EQ(line.substr(line.size() - 9, 8), "    0.00") << "two stations: no third distance";
-    received += line.substr(68, 11) != "0.000000000";  // Q
-  }
-  EXPECT_GT(received, 0) << "some links are received";
+  checks::expectThroughputTable(work, " .001 ");
 
   const std::string zeros = " 0             0             0 \r\n";
   EXPECT_EQ(readFile(work / "transmit"), " .1            60            18 \r\n" + zeros + zeros + zeros);

@@ -6,11 +6,14 @@
 #include <sstream>
 
 #include "RunQelt.h"
+#include "StageChecks.h"
 
 namespace qelt::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using checks::numberAtEnd;
+using checks::slotsWithATransmission;
 
 // thrsim's keys from its start: the traffic map, the two propagation screens with the
 // defaults (four values and the wait, three values and the wait).
@@ -57,14 +60,6 @@ void writeMessageRun(const fs::path& work, float slotLength, const std::vector<M
   }
   sorts += " 9999  9999  9999  9999  9999 \r\n";
   writeFile(work / "sorts", sorts);
-}
-
-// The number printed at the end of a text row, or -1.
-int numberAtEnd(const Shot& shot, int row) {
-  const std::string text = shot.text(row, 1, 80);
-  const std::size_t colon = text.rfind(':');
-  if (colon == std::string::npos) return -1;
-  return std::atoi(text.c_str() + colon + 1);
 }
 
 const Shot* findShot(const std::vector<Shot>& shots, const std::string& text) {
@@ -194,26 +189,6 @@ TEST(Thrsim, AnAssignmentResultWithFewerLinksThanTheNetworkIsAFatalError) {
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("/tijdflow: holds 1 links, \"schakels\" 194"), std::string::npos)
       << result.err;
-}
-
-// The slots of "sorts" that hold at least one message, counted from the file: slot ends grow
-// by h in single precision while they stay at or below 60; a slot holds the messages not yet
-// taken whose time is below its end.
-int slotsWithATransmission(const fs::path& sortsPath) {
-  std::istringstream sorts(readFile(sortsPath));
-  float h = 0;
-  sorts >> h;
-  std::vector<float> times;
-  float vehicle, t, x, y, speed;
-  while (sorts >> vehicle >> t >> x >> y >> speed && t < 9999) times.push_back(t);
-  int busy = 0;
-  std::size_t next = 0;
-  for (float end = h; end <= 60; end += h) {
-    const std::size_t first = next;
-    while (next < times.size() && times[next] < end) ++next;
-    if (next > first) ++busy;
-  }
-  return busy;
 }
 
 // Not-built programs of the pipeline skip the test, naming the program.
