@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build test demo readme-shots bench clean
 
 all: build
 
@@ -21,6 +21,10 @@ test: build
 
 demo: build
 	$(BUILD)/bin/qelt demo
+
+# The README's pictures: three shots of the demo tour, taken anew.
+readme-shots: build
+	./scripts/refresh-readme-shots.sh $(BUILD)/bin/qelt
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQELT_BENCH=ON

@@ -116,15 +116,17 @@ int runProgram(std::string_view program, std::span<const qelt::ProgramEntry> pro
   return qelt::runPrograms(program, programs, context);
 }
 
-// Makes the demo home once and starts the main menu there; without a display the demo tour
-// runs headless and leaves its shots in a folder beside the home.
+// Makes the demo home once and starts the main menu there. Without a display the demo tour runs
+// headless instead, in a tour home made afresh beside it (the tour's keys expect a new home), and
+// leaves its shots in a folder beside that.
 int runDemo(std::span<const qelt::ProgramEntry> programs, RunOptions options) {
   namespace fs = std::filesystem;
-  const fs::path home = qelt::demoHome();
+  const bool headless = !options.script && !qelt::WindowBackend::displayAvailable();
+  const fs::path home = headless ? qelt::demoHome().parent_path() / "demo-tour" : qelt::demoHome();
   try {
     std::error_code error;
-    if (!fs::exists(home / "instel", error)) {
-      if (fs::exists(home, error) && !fs::is_empty(home, error)) fs::remove_all(home, error);
+    if (headless || !fs::exists(home / "instel", error)) {
+      fs::remove_all(home, error);
       qelt::initHome(home);
     } else {
       qelt::linkPrograms(home);
@@ -139,17 +141,21 @@ int runDemo(std::span<const qelt::ProgramEntry> programs, RunOptions options) {
   }
   std::printf("qelt demo: the demo home is %s\n", home.c_str());
   std::fflush(stdout);
-  if (options.script || qelt::WindowBackend::displayAvailable())
-    return runProgram("mainmenu", programs, options);
+  if (!headless) return runProgram("mainmenu", programs, options);
 
   const fs::path shots = home.parent_path() / "demo-shots";
   std::error_code error;
   fs::remove_all(shots, error);
   if (!options.shots) options.shots = shots.string();
+  std::printf("qelt demo: there is no display, so the demo tour runs headless: the typical run of\n"
+              "the suite on the sample network, from the import to the polling throughput...\n");
+  std::fflush(stdout);
   const int status = runProgram("mainmenu", programs, options,
                                 qelt::parseKeyScript(qelt::demoTourScript(), "demo tour"));
-  std::printf("qelt demo: there is no display, so the demo tour ran headless; its screens are\n"
-              "in %s (NNNN.png with NNNN.txt, one per wait for input)\n",
+  std::printf("qelt demo: %s; its screens are in\n  %s\n"
+              "(NNNN.png with NNNN.txt, one per wait for input); on a display, make demo lets\n"
+              "you use the suite yourself\n",
+              status == 0 ? "the tour ended at the main menu" : "the tour stopped early",
               options.shots->c_str());
   return status;
 }

@@ -80,12 +80,4 @@ fs::path demoHome() {
   return fs::path(home && *home ? home : ".") / ".local" / "share" / "qelt" / "demo";
 }
 
-const std::string& demoTourScript() {
-  static const std::string script =
-      "# The demonstration tour: the splash screen and the main menu.\n"
-      "\n"
-      "6\n";
-  return script;
-}
-
 }  // namespace qelt

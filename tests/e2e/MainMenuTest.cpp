@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
+
 #include "RunQelt.h"
 
 namespace qelt::e2e {
@@ -48,17 +50,22 @@ TEST(QeltInit, RefusesAFolderWithOtherFilesAndChangesNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST(QeltDemo, WithoutADisplayRunsTheTourHeadlessAndSaysWhereItsShotsAre) {
+TEST(QeltDemo, WithoutADisplayRunsTheTourThroughEveryProgramAndSaysWhereItsShotsAre) {
   const fs::path data = freshDirectory("demo-data");
-  for (int run = 1; run <= 2; ++run) {  // the second run finds its home made
+  for (int run = 1; run <= 2; ++run) {  // the tour starts from a fresh home each time
     const RunResult result =
         e2e::run(qeltExecutable(), {"demo"}, data, 300, {{"XDG_DATA_HOME", data.string()}});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find((data / "qelt" / "demo").string()), std::string::npos) << result.out;
     EXPECT_NE(result.out.find((data / "qelt" / "demo-shots").string()), std::string::npos)
         << result.out;
-    EXPECT_TRUE(fs::exists(data / "qelt" / "demo" / "instel"));
-    EXPECT_FALSE(readShots(data / "qelt" / "demo-shots").empty());
+    std::set<std::string> programs;
+    for (const Shot& shot : readShots(data / "qelt" / "demo-shots"))
+      programs.insert(shot.header.substr(0, shot.header.find(' ')));
+    EXPECT_EQ(programs, (std::set<std::string>{"mainmenu", "netsel", "flowasg", "msgmenu",
+                                               "msganal", "msgsim", "thrmenu", "thranal",
+                                               "thrsim", "pollthr"}))
+        << "msgsort waits for nothing, so it has no shot";
+    EXPECT_TRUE(fs::exists(data / "qelt" / "demo-tour" / "sample" / "thrtable.out"));
   }
 }
 
