@@ -45,7 +45,7 @@ std::string pipelineKeys(const std::string& probePercentage) {
   keys += "\n2\n" + std::string(6, '\n');
   keys += "# msgmenu 1: the traffic map; msganal: the defaults and its map\n";
   keys += "\n3\n1\n\n\n\n\n\n";
-  keys += "# msgmenu 2: the traffic map; msgsim: a key, the share, the defaults, the end; msgsort\n";
+  keys += "# msgmenu 2: the traffic map; msgsim: a key, the share, the defaults, the end\n";
   keys += "2\n\nx" + probePercentage + "\n\n\n\n";
   keys += "# back to the main menu; thrmenu 1: thranal with two stations, no legend change\n";
   keys += "3\n\n4\n1\n" + std::string(propagationDefaultKeys) + "\n\n\n" + twoStations + "n\n\n";
@@ -182,7 +182,8 @@ TEST_P(PipelineOn, RunsInOneScriptWithEveryStagesFilesAndAgainWithTheSameBytes) 
   }
   {
     SCOPED_TRACE("pollthr");
-    const Shot* coverage = lastShotOf(shots, "pollthr", "COVERAGE AREAS OF RECEIVING BASE STATIONS");
+    const Shot* coverage =
+        lastShotOf(shots, "pollthr", "COVERAGE AREAS OF RECEIVING BASE STATIONS");
     ASSERT_NE(coverage, nullptr);
     EXPECT_EQ(coverage->text(8, 1, 28), "--------frequency channel  I");
     const Shot* end = lastShotOf(shots, "pollthr", "<a> to see demo again");

@@ -218,8 +218,8 @@ void expectAssignmentFiles(const fs::path& work) {
   for (int k = 1; k <= 20; ++k) {
     const std::vector<double> acc = loadedFromTrees(in, work / ("bn." + std::to_string(k)));
     for (int i = 1; i <= in.links; ++i) {
-      const double expected = k == 1 ? acc[static_cast<std::size_t>(i)]
-                                     : 0.2 * acc[static_cast<std::size_t>(i)] + 0.8 * block(k - 1, i);
+      const double loaded = acc[static_cast<std::size_t>(i)];
+      const double expected = k == 1 ? loaded : 0.2 * loaded + 0.8 * block(k - 1, i);
       expectNear(block(k, i), expected,
                  "FLOWS block " + std::to_string(k) + ", link " + std::to_string(i));
     }
