@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -127,6 +129,26 @@ void removeQuietly(const std::string& dir) {
   std::filesystem::remove_all(dir, ignored);
 }
 
+// The six characters mkdtemp puts in place of "XXXXXX".
+constexpr std::size_t uniqueLength = 6;
+
+// Removes the building directories ("prefix" and six letters or digits) that an import killed
+// before its end left in `home`. netsel, the only importer, runs alone, so none is in use.
+void removeStaleBuildingDirectories(const std::string& home, const std::string& prefix) {
+  std::error_code error;
+  std::vector<std::filesystem::path> stale;
+  for (const auto& entry : std::filesystem::directory_iterator(home.empty() ? "." : home, error)) {
+    const std::string entryName = entry.path().filename().string();
+    if (entryName.size() != prefix.size() + uniqueLength || !entryName.starts_with(prefix))
+      continue;
+    bool unique = true;
+    for (char c : entryName.substr(prefix.size()))
+      unique = unique && std::isalnum(static_cast<unsigned char>(c));
+    if (unique) stale.push_back(entry.path());
+  }
+  for (const auto& path : stale) removeQuietly(path.string());
+}
+
 }  // namespace
 
 bool isPlainName(std::string_view name) {
@@ -150,8 +172,13 @@ ImportedNetwork importNetwork(const std::string& home, const std::string& import
         "\"" + std::string(name) +
             "\" is not a plain network name (one to eight letters, digits, \"_\" or \"-\")");
   }
+  // A directory with the marker is an import that was killed before "variant" listed it.
   struct stat status {};
-  if (::lstat(target.c_str(), &status) == 0) {
+  const bool exists = ::lstat(target.c_str(), &status) == 0;
+  const bool replacesUnfinished =
+      exists && S_ISDIR(status.st_mode) &&
+      ::access((target + "/" + unfinishedImportMarker).c_str(), F_OK) == 0;
+  if (exists && !replacesUnfinished) {
     throw FatalError(target, S_ISDIR(status.st_mode) ? "directory already exists"
                                                      : "a file of that name already exists");
   }
@@ -161,6 +188,7 @@ ImportedNetwork importNetwork(const std::string& home, const std::string& import
   DataReader net(dataFilePath(fileDir, bare + ".net"));
   DataReader hbt(dataFilePath(fileDir, bare + ".hbt"));
 
+  removeStaleBuildingDirectories(home, ".import-" + bare + "-");
   std::string pattern = home + ".import-" + bare + "-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
@@ -171,6 +199,8 @@ ImportedNetwork importNetwork(const std::string& home, const std::string& import
   ImportedNetwork result;
   try {
     const std::string dir = building + "/";
+    DataWriter marker(dir + unfinishedImportMarker);
+    marker.close();
     const auto [nodeCount, linkCount] = translateNetFile(net, dir);
     translateHbtFile(hbt, dir, nodeCount);
     writeInitialMessageFiles(dir);
@@ -178,6 +208,11 @@ ImportedNetwork importNetwork(const std::string& home, const std::string& import
     result.linkCount = linkCount;
     if (::chmod(building.c_str(), newDirectoryMode()) != 0) {
       throw FatalError(target, systemProblem("cannot create the directory", errno));
+    }
+    if (replacesUnfinished) {
+      std::error_code error;
+      std::filesystem::remove_all(target, error);
+      if (error) throw FatalError(target, "cannot remove the unfinished import: " + error.message());
     }
     if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
       const int error = errno;
@@ -191,6 +226,10 @@ ImportedNetwork importNetwork(const std::string& home, const std::string& import
   }
   result.workDir = target + "/";
   return result;
+}
+
+void finishImport(const std::string& workDir) {
+  ::unlink((workDir + unfinishedImportMarker).c_str());
 }
 
 }  // namespace qelt

@@ -24,13 +24,24 @@ struct ImportedNetwork {
 // without its padding blanks; file names in lower case). `home` and `importDir` are directory
 // texts ending with "/" (or empty for the current directory).
 //
-// Everything is built in a temporary directory beside the target and renamed to it at the end,
-// so a failed import leaves home as it was. Failures, each a FatalError: a name that is not plain;
-// an existing home + NAME ("directory already exists"); a missing, short or malformed import
+// Everything is built in a temporary directory beside the target (".import-NAME-XXXXXX") and
+// renamed to it at the end, so a failed import leaves home as it was; the building directories of
+// an import of NAME that was killed are removed first. The new directory holds the marker
+// unfinishedImportMarker until the caller has listed the network in "variant" and calls
+// finishImport: an import killed before that is redone by the next import of NAME, which
+// replaces the directory. Failures, each a FatalError: a name that is not plain; an existing
+// home + NAME without the marker ("directory already exists"); a missing, short or malformed import
 // file; a ".hbt" ending in blank lines (the copy reads past the end); a ".hbt" with fewer than
 // N x N trip counts; a link whose end node is not a node 1..N (the network could not be
 // sectioned). The caller changes the current directory to home, as netsel does after an import.
 ImportedNetwork importNetwork(const std::string& home, const std::string& importDir,
                               std::string_view name);
+
+// The empty file that marks a working directory whose import is not yet listed in "variant".
+inline constexpr const char* unfinishedImportMarker = ".unfinished-import";
+
+// Removes the marker from `workDir` (a directory text ending with "/"), once "variant" lists its
+// network; nothing happens where there is none.
+void finishImport(const std::string& workDir);
 
 }  // namespace qelt

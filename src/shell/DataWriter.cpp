@@ -2,10 +2,12 @@
 // program stopped half-way leaves the earlier version of the file, not the lines written so far.
 #include "shell/DataWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -50,12 +52,40 @@ int writeAll(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
+// The directory part of a path (ending with "/", or empty) and the name after it.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {std::string(), path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// The six characters mkostemp puts in place of "XXXXXX".
+constexpr std::size_t uniqueLength = 6;
+
+bool isTemporaryOf(std::string_view entry, std::string_view prefix) {
+  if (entry.size() != prefix.size() + uniqueLength || !entry.starts_with(prefix)) return false;
+  for (char c : entry.substr(prefix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 }  // namespace
 
+void removeStaleTemporaries(const std::string& path) {
+  const auto [directory, name] = splitPath(path);
+  const std::string prefix = "." + name + ".tmp";
+  DIR* entries = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (entries == nullptr) return;  // the writer's own creation reports what is wrong
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(entries))
+    if (isTemporaryOf(entry->d_name, prefix)) stale.push_back(directory + entry->d_name);
+  ::closedir(entries);
+  for (const std::string& file : stale) ::unlink(file.c_str());
+}
+
 DataWriter::DataWriter(std::string path) : path_(std::move(path)) {
-  std::size_t slash = path_.rfind('/');
-  std::string directory = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  removeStaleTemporaries(path_);
+  const auto [directory, name] = splitPath(path_);
   temporaryPath_ = directory + "." + name + ".tmpXXXXXX";
   std::vector<char> pattern(temporaryPath_.begin(), temporaryPath_.end());
   pattern.push_back('\0');

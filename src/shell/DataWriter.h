@@ -10,12 +10,15 @@
 
 namespace qelt {
 
-// Writes to a temporary file beside the target and renames it over the target at close(), so a
-// file is complete only after close and a failure leaves the earlier version intact. A writer
-// destroyed without close() (the program stopped) removes its temporary file.
+// Writes to a temporary file beside the target (".NAME.tmpXXXXXX") and renames it over the
+// target at close(), so a file is complete only after close and a failure leaves the earlier
+// version intact. A writer destroyed without close() (the program stopped) removes its temporary
+// file; one of a program that was killed stays until the target is written again.
 class DataWriter {
  public:
-  // Throws FatalError when the temporary file cannot be created.
+  // Removes the temporary files that writers of the same target left when their program was
+  // killed (removeStaleTemporaries), then creates its own. Throws FatalError when the temporary
+  // file cannot be created.
   explicit DataWriter(std::string path);
   ~DataWriter();
   DataWriter(const DataWriter&) = delete;
@@ -41,5 +44,10 @@ class DataWriter {
   int column_ = 0;      // characters on the current line so far
   int itemStart_ = 0;   // column at which the item written last began
 };
+
+// Removes the temporary files of writers of `path` (".NAME.tmp" and six letters or digits, beside
+// it). Only one program of the suite runs at a time, and it writes a file through one writer at a
+// time, so any found before a writer starts were left by a program that was killed.
+void removeStaleTemporaries(const std::string& path);
 
 }  // namespace qelt

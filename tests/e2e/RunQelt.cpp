@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -69,6 +71,72 @@ RunResult run(const fs::path& executable, const std::vector<std::string>& args,
   fs::remove(outPath);
   fs::remove(errPath);
   return result;
+}
+
+KilledRun runKilledWhen(const fs::path& executable, const std::vector<std::string>& args,
+                        const fs::path& directory,
+                        const std::function<bool(std::chrono::microseconds)>& killNow,
+                        int timeoutSeconds) {
+  // Everything the child needs is made before the fork: other threads may hold locks then.
+  static std::atomic<unsigned> runNumber{0};
+  const fs::path errPath = fs::temp_directory_path() /
+                           ("qelt-e2e-kill-" + std::to_string(getpid()) + "-" +
+                            std::to_string(runNumber++));
+  std::vector<std::string> argvText{executable.string()};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argvText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** variable = environ; *variable; ++variable) {
+    const bool display = std::strncmp(*variable, "DISPLAY=", 8) == 0 ||
+                         std::strncmp(*variable, "WAYLAND_DISPLAY=", 16) == 0 ||
+                         std::strncmp(*variable, "SDL_VIDEODRIVER=", 16) == 0;
+    if (!display) envp.push_back(*variable);
+  }
+  envp.push_back(nullptr);
+
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    const int out = open("/dev/null", O_WRONLY);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(out, 1);
+    dup2(err, 2);
+    dup2(in, 0);
+    execve(executable.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  KilledRun result;
+  const auto deadline = start + std::chrono::seconds(timeoutSeconds);
+  int status = 0;
+  for (;;) {
+    if (waitpid(child, &status, WNOHANG) == child) break;
+    const auto now = std::chrono::steady_clock::now();
+    const bool late = now > deadline;
+    if (late || killNow(std::chrono::duration_cast<std::chrono::microseconds>(now - start))) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      if (late) result.err = "(timed out)\n";
+      break;
+    }
+  }
+  result.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.err += readFile(errPath);
+  fs::remove(errPath);
+  return result;
+}
+
+KilledRun runKilledAfter(const fs::path& executable, const std::vector<std::string>& args,
+                         const fs::path& directory, std::chrono::microseconds delay) {
+  return runKilledWhen(executable, args, directory,
+                       [delay](std::chrono::microseconds elapsed) { return elapsed >= delay; });
 }
 
 fs::path freshDirectory(const std::string& name) {

@@ -1,7 +1,9 @@
 // Runs the qelt executable (or one of its program links) as a user would, for scripted tests.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,28 @@ std::filesystem::path programLink(const std::string& program);
 RunResult run(const std::filesystem::path& executable, const std::vector<std::string>& args,
               const std::filesystem::path& directory, int timeoutSeconds = 120,
               const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+// A run that SIGKILL may have ended.
+struct KilledRun {
+  bool killed = false;  // the kill ended it
+  int status = -1;      // the exit status when it ended by itself
+  std::chrono::microseconds elapsed{};  // from the start to its end or to the kill
+  std::string err;
+};
+
+// Runs `executable args...` in `directory` as run() does (standard output discarded) and kills it
+// with SIGKILL as soon as `killNow(elapsed since the start)` returns true; `killNow` is asked
+// without pause, so the kill lands within microseconds of the moment it names. A run still going
+// after `timeoutSeconds` is killed too, and says so in err. Several threads may call it at once.
+KilledRun runKilledWhen(const std::filesystem::path& executable,
+                        const std::vector<std::string>& args, const std::filesystem::path& directory,
+                        const std::function<bool(std::chrono::microseconds)>& killNow,
+                        int timeoutSeconds = 120);
+
+// The same, killed `delay` after the start.
+KilledRun runKilledAfter(const std::filesystem::path& executable,
+                         const std::vector<std::string>& args,
+                         const std::filesystem::path& directory, std::chrono::microseconds delay);
 
 // A fresh empty directory under the test's temporary folder.
 std::filesystem::path freshDirectory(const std::string& name);

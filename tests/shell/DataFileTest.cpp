@@ -174,6 +174,58 @@ TEST_F(DataFileTest, WriterStoppedBeforeCloseLeavesTheEarlierFileAndNoTemporary)
   EXPECT_EQ(entries(), std::vector<std::string>{"variant"});
 }
 
+TEST_F(DataFileTest, WriterOfAKilledProgramLeavesItsTemporaryUntilTheTargetIsWrittenAgain) {
+  putFile("variant", "earlier\r\n");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DataWriter writer(path("variant"));
+    for (int i = 0; i < 100000; ++i) writer.writeNumber(i);  // past the first chunk
+    char done = 1;
+    if (::write(ready[1], &done, 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  char done = 0;
+  ASSERT_EQ(::read(ready[0], &done, 1), 1);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(fileContent("variant"), "earlier\r\n");
+  std::vector<std::string> left = entries();
+  ASSERT_EQ(left.size(), 2u);
+  const std::string temporary = left[0] == "variant" ? left[1] : left[0];
+  EXPECT_EQ(temporary.substr(0, 12), ".variant.tmp") << temporary;
+
+  DataWriter writer(path("variant"));
+  EXPECT_FALSE(exists(temporary)) << "the next writer of the target removes it";
+  writer.writeNumber(3);
+  writer.close();
+  EXPECT_EQ(fileContent("variant"), " 3 \r\n");
+  EXPECT_EQ(entries(), std::vector<std::string>{"variant"});
+}
+
+TEST_F(DataFileTest, WriterRemovesOnlyTheTemporariesOfItsOwnTarget) {
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".transmit.tmpAb12Cd", true},    {".transmit.tmp0Z9y8X", true},
+      {".transmit.tmpAb12C", false},    {".transmit.tmpAb12Cd7", false},
+      {".transmit.tmpAb-2Cd", false},   {"transmit.tmpAb12Cd", false},
+      {".transmit.sec.tmpAb12Cd", false}, {".transmi.tmpAb12Cd", false},
+  };
+  for (const Case& c : cases) putFile(c.name, "left");
+  DataWriter writer(path("transmit"));
+  writer.writeNumber(0);
+  writer.close();
+  for (const Case& c : cases) EXPECT_EQ(exists(c.name), !c.removed) << c.name;
+}
+
 TEST_F(DataFileTest, WriterInAMissingDirectoryFailsAtOnce) {
   try {
     DataWriter writer(path("missing/knopen"));

@@ -58,11 +58,15 @@ std::vector<MessageRecord> readChunkFile(const std::string& path, std::int32_t s
   return records;
 }
 
-// Removes the chunk files: those of this run, and any an earlier run that stopped left behind.
+// Removes the chunk files: those of this run, and any an earlier run that stopped left behind,
+// with the temporary files of a run that was killed while it wrote them (a later run with fewer
+// chunks never writes those chunks again).
 void removeChunkFiles(const std::string& work) {
   for (int k = 1; k <= maxChunkCount; ++k) {
+    const std::string path = dataFilePath(work, chunkFileName(k));
     std::error_code ignored;
-    std::filesystem::remove(dataFilePath(work, chunkFileName(k)), ignored);
+    std::filesystem::remove(path, ignored);
+    removeStaleTemporaries(path);
   }
 }
 

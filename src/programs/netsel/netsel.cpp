@@ -132,6 +132,7 @@ void importCandidate(Console& console, const WorkDirs& dirs, SelectionList& list
     known.entries.push_back({name, 0.5f, explanation});
     known.currentIndex = static_cast<float>(known.count());
     writeNetworkList(dirs.home + "variant", known);
+    finishImport(imported.workDir);
   } catch (...) {
     std::error_code ignored;
     std::filesystem::remove_all(imported.workDir, ignored);
@@ -262,9 +263,13 @@ void netsel(ProgramContext& context) {
   const float presentKm = hasCurrent ? known.entries[current - 1].sectionLengthKm : 0.0f;
   const float sectionLengthKm = askSectionLength(console, presentKm);
   if (hasCurrent) known.entries[current - 1].sectionLengthKm = sectionLengthKm;
-  writeNetworkList(variantPath, known);
 
+  // The section length goes to "variant" once the sectioned files are written, so that a run
+  // stopped in between leaves the length that the files on disk were cut to.
   showAdjustment(console, dirs.workDir, sectionLengthKm);
+  writeNetworkList(variantPath, known);
+  // The current network is listed now, also one whose import was killed before its marker went.
+  if (hasCurrent) finishImport(dirs.workDir);
   console.clearScreen();
   startProgram(dirs.home, "mainmenu");
 }
