@@ -14,15 +14,10 @@ namespace {
 
 float orDefault(float entered, float fallback) { return entered == 0 ? fallback : entered; }
 
-void printAt(Console& console, int row, int column, std::string_view text) {
-  console.moveCursor(row, column);
-  console.printText(text);
-}
-
 // One step of the dialog: the default line in white on row 2, the prompt in yellow on row 1.
 float askWithDefault(Console& console, std::string_view defaultLine, std::string_view prompt) {
   console.setColour(colour::white);
-  printAt(console, 2, 14, defaultLine);
+  console.printAt(2, 14, defaultLine);
   console.setColour(colour::yellow);
   console.moveCursor(1, 14);
   return static_cast<float>(console.askNumber(prompt));
@@ -74,8 +69,8 @@ void writeTransmitRecord(const std::string& workDir, int recordNumber, float fir
 }
 
 TransmissionParams askTransmissionParams(Console& console) {
-  printAt(console, 1, 1, std::string(82, ' '));
-  printAt(console, 2, 1, std::string(76, ' '));
+  console.printAt(1, 1, std::string(82, ' '));
+  console.printAt(2, 1, std::string(76, ' '));
   const float penetration = askWithDefault(console, "           (default = .1%)        ",
                                            " Probe vehicle penetration rate ");
   const float interval = askWithDefault(console, "           (default = 60 seconds)        ",

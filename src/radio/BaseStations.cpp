@@ -91,11 +91,6 @@ StationCoverage stationCoverage(float stationHeight, float stationGain, const Ra
 
 namespace {
 
-void printAt(Console& console, int row, int column, std::string_view text) {
-  console.moveCursor(row, column);
-  console.printText(text);
-}
-
 constexpr double cursorHalfSize = 3;
 constexpr double markerRadius = 3;
 constexpr int promptRow = 4;
@@ -112,10 +107,10 @@ void drawCursor(Console& console, WorldPoint at, std::uint8_t cursorColour) {
 void printCursorPosition(Console& console, WorldPoint at, const MapProjection& projection) {
   console.setColour(colour::white);
   const std::string blank(12, ' ');
-  printAt(console, 24, 1, blank);
+  console.printAt(24, 1, blank);
   console.moveCursor(24, 1);
   console.printFormatted("X =####.# km", {projection.kmX(static_cast<float>(at.x))});
-  printAt(console, 25, 1, blank);
+  console.printAt(25, 1, blank);
   console.moveCursor(25, 1);
   console.printFormatted("Y =####.# km", {-projection.kmY(static_cast<float>(at.y))});
 }
@@ -127,21 +122,21 @@ template <typename Accept>
 float askStationValue(Console& console, std::string_view note, std::string_view prompt,
                       float defaultValue, Accept accept, std::string_view refusal) {
   console.setColour(colour::yellow);
-  printAt(console, promptRow + 1, promptColumn, note);
+  console.printAt(promptRow + 1, promptColumn, note);
   for (;;) {
     console.setColour(colour::white);
     console.moveCursor(promptRow, promptColumn);
     const double reply = console.askNumber(prompt);
     const float value = reply == 0 ? defaultValue : static_cast<float>(reply);
     if (accept(value)) {
-      printAt(console, refusalRow, promptColumn, std::string(refusal.size(), ' '));
+      console.printAt(refusalRow, promptColumn, std::string(refusal.size(), ' '));
       return value;
     }
     if (!refusal.empty()) {
       console.setColour(colour::lightRed);
-      printAt(console, refusalRow, promptColumn, refusal);
+      console.printAt(refusalRow, promptColumn, refusal);
     }
-    printAt(console, promptRow, promptColumn, std::string(37, ' '));
+    console.printAt(promptRow, promptColumn, std::string(37, ' '));
   }
 }
 
@@ -168,7 +163,7 @@ bool placeStation(Console& console, BaseStationTable& table, WorldPoint at,
                   RadioProgram program, PlacementResult& result) {
   if (table.isFull()) {
     console.setColour(colour::lightRed);
-    printAt(console, promptRow, promptColumn, fullTableNotice(table.capacity));
+    console.printAt(promptRow, promptColumn, fullTableNotice(table.capacity));
     return false;
   }
   BaseStation station;
@@ -184,14 +179,14 @@ bool placeStation(Console& console, BaseStationTable& table, WorldPoint at,
   if (!usesMetres(program)) height /= 1000;
   if (program == RadioProgram::pollthr) {
     console.setColour(colour::white);
-    printAt(console, promptRow, promptColumn, std::string(34, ' '));
+    console.printAt(promptRow, promptColumn, std::string(34, ' '));
   }
   const float gain = askStationValue(console, "(Default = 1: Omni directional)",
                                      "Antenna gain pattern        ", 1,
                                      [](float) { return true; }, "");
   console.setColour(colour::white);
-  printAt(console, promptRow, promptColumn, std::string(29, ' '));
-  printAt(console, promptRow + 1, promptColumn, std::string(31, ' '));
+  console.printAt(promptRow, promptColumn, std::string(29, ' '));
+  console.printAt(promptRow + 1, promptColumn, std::string(31, ' '));
 
   const StationCoverage coverage = stationCoverage(height, gain, params, program);
   station.r10Km = coverage.r10Km;
@@ -202,8 +197,8 @@ bool placeStation(Console& console, BaseStationTable& table, WorldPoint at,
         console, "  range 1 - 7                  ", "Base station frequency channel ", 0,
         [](float value) { return value >= 1 && value <= 7; }, "");
     console.setColour(colour::white);
-    printAt(console, promptRow, promptColumn, std::string(37, ' '));
-    printAt(console, promptRow + 1, promptColumn, std::string(37, ' '));
+    console.printAt(promptRow, promptColumn, std::string(37, ' '));
+    console.printAt(promptRow + 1, promptColumn, std::string(37, ' '));
   }
   table.stations.push_back(station);
   result.stationConstant = coverage.stationConstant;
@@ -247,20 +242,20 @@ PlacementResult placeBaseStations(Console& console, BaseStationTable& table,
   drawCursor(console, cursor, colour::lightCyan);
   if (!isThrsim) printCursorPosition(console, cursor, projection);
   console.setColour(colour::white);
-  printAt(console, 20, 1, "Use <cursor> to");
-  printAt(console, 21, 1, "place Base Station");
+  console.printAt(20, 1, "Use <cursor> to");
+  console.printAt(21, 1, "place Base Station");
   console.setColour(colour::yellow);
-  printAt(console, 27, 1, "<+> Place Base Station");
-  printAt(console, 28, 1, "<C> Calculate Throughput");
+  console.printAt(27, 1, "<+> Place Base Station");
+  console.printAt(28, 1, "<C> Calculate Throughput");
 
   bool isNoticeShown = false;
   for (;;) {
     const std::string key = console.waitForKey();
     console.setColour(colour::white);
-    printAt(console, 20, 1, std::string(15, ' '));
-    printAt(console, 21, 1, std::string(18, ' '));
+    console.printAt(20, 1, std::string(15, ' '));
+    console.printAt(21, 1, std::string(18, ' '));
     if (isNoticeShown) {
-      printAt(console, promptRow, promptColumn,
+      console.printAt(promptRow, promptColumn,
               std::string(fullTableNotice(table.capacity).size(), ' '));
       isNoticeShown = false;
     }

@@ -132,11 +132,6 @@ PollingResult computePollingOf(const CellAssignment& cells,
 
 namespace {
 
-void printAt(Console& console, int row, int column, std::string_view text) {
-  console.moveCursor(row, column);
-  console.printText(text);
-}
-
 void printLinkProgress(Console& console, int link) {
   console.setColour(colour::white);
   console.moveCursor(25, 1);
@@ -144,9 +139,9 @@ void printLinkProgress(Console& console, int link) {
 }
 
 void waitToContinue(Console& console) {
-  printAt(console, 25, 1, std::string(10, ' '));
+  console.printAt(25, 1, std::string(10, ' '));
   console.setColour(colour::yellow);
-  printAt(console, 28, 2, "<enter> to continu");
+  console.printAt(28, 2, "<enter> to continu");
   console.setColour(colour::black);
   console.askNumber("");
   console.setColour(colour::white);
@@ -202,7 +197,7 @@ void showChannelLegend(Console& console, const TransmissionParams& transmission)
   console.setMode(DisplayMode::map);
   console.setColour(colour::white);
   console.setWorldWindow(messageMapWindow);
-  printAt(console, 1, 1,
+  console.printAt(1, 1,
           "            COVERAGE AREAS OF RECEIVING BASE STATIONS                                  ");
   console.setColour(colour::yellow);
   console.moveCursor(2, 1);
@@ -210,13 +205,13 @@ void showChannelLegend(Console& console, const TransmissionParams& transmission)
       "Penetration rate ###.##%, time interval ### seconds, ### time slots per second",
       {transmission.penetration * 100, transmission.interval, transmission.slotsPerSecond});
   console.setColour(colour::lightGrey);
-  printAt(console, 4, 1, "frequency channels");
+  console.printAt(4, 1, "frequency channels");
   static constexpr std::string_view channelLines[7] = {
       "--------frequency channel  I",  "--------frequency channel II",
       "--------frequency channel III", "--------frequency channel IV",
       "--------frequency channel V",   "--------frequency channel VI",
       "--------frequency channel VII"};
-  for (int k = 1; k <= 7; ++k) printAt(console, 6 + 2 * k, 1, channelLines[k - 1]);
+  for (int k = 1; k <= 7; ++k) console.printAt(6 + 2 * k, 1, channelLines[k - 1]);
   for (int k = 1; k <= 7; ++k) {
     const double top = 43 + 21 * k;
     console.line({1, top}, {48, top + 10}, colour::white, true);
@@ -269,7 +264,7 @@ PollingResult computePollingThroughput(Console& console, const std::string& work
     console.moveCursor(22, 5);
     console.printFormatted("Reading network nodes ### %", {100.0 * k / nodeCount});
   }
-  printAt(console, 22, 5, std::string(29, ' '));
+  console.printAt(22, 5, std::string(29, ' '));
   const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, sections.linkCount());
   const int linkCount = static_cast<int>(traffic.size()) - 1;
 

@@ -118,6 +118,11 @@ void Console::printText(std::string_view text, Separator after) {
   backend_.refresh(screen_);
 }
 
+void Console::printAt(int row, int column, std::string_view text, Separator after) {
+  moveCursor(row, column);
+  printText(text, after);
+}
+
 void Console::printNumber(double value, Separator after) { printText(formatNumber(value), after); }
 
 void Console::printFormatted(std::string_view pattern, std::initializer_list<double> values,

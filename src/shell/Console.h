@@ -39,6 +39,8 @@ class Console {
   void moveCursor(int row, int column);
 
   void printText(std::string_view text, Separator after = Separator::lineEnd);
+  // Moves the cursor to (row, column), then prints the text.
+  void printAt(int row, int column, std::string_view text, Separator after = Separator::lineEnd);
   void printNumber(double value, Separator after = Separator::lineEnd);
   void printFormatted(std::string_view pattern, std::initializer_list<double> values,
                       Separator after = Separator::lineEnd);

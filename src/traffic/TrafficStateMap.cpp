@@ -23,15 +23,10 @@ bool isNetworkMapWindow(const WorldRect& w) {
          w.x2 == kNetworkMapWindow.x2 && w.y2 == kNetworkMapWindow.y2;
 }
 
-void printAt(Console& console, int row, int column, std::string_view text) {
-  console.moveCursor(row, column);
-  console.printText(text);
-}
-
 void drawFixedHeader(Console& console, int iteration) {
-  printAt(console, 1, 10, " Delay function : Tflow = Tmin*{1+1*FLOW/Cap)^4}   ");
-  printAt(console, 2, 10, " FLOW{i}=FLOW{i'}*(0.2)+FLOW{i-1}*(1-0.2)      ");
-  printAt(console, 14, 1, "ASSIGNMENT");
+  console.printAt(1, 10, " Delay function : Tflow = Tmin*{1+1*FLOW/Cap)^4}   ");
+  console.printAt(2, 10, " FLOW{i}=FLOW{i'}*(0.2)+FLOW{i-1}*(1-0.2)      ");
+  console.printAt(14, 1, "ASSIGNMENT");
   console.printText("Iteration ", Separator::tight);
   console.printNumber(iteration);
 }
@@ -67,10 +62,10 @@ void drawLinkBand(Console& console, Point a, Point b, float flow, std::int16_t c
 
 void drawLegend(Console& console) {
   console.setColour(colour::lightGrey);
-  printAt(console, 4, 1, "flow/capacity");
-  printAt(console, 7, 1, "--------1.10");
-  printAt(console, 9, 1, "--------0.95");
-  printAt(console, 11, 1, "--------0.85");
+  console.printAt(4, 1, "flow/capacity");
+  console.printAt(7, 1, "--------1.10");
+  console.printAt(9, 1, "--------0.95");
+  console.printAt(11, 1, "--------0.85");
   const std::uint8_t boxColours[] = {colour::red, colour::lightRed, colour::lightBlue,
                                      colour::darkGrey};
   for (int m = 1; m <= 4; ++m) {

@@ -10,13 +10,8 @@ namespace qelt {
 
 namespace {
 
-void printAt(Console& console, int row, int column, std::string_view text) {
-  console.moveCursor(row, column);
-  console.printText(text);
-}
-
 void printBlanks(Console& console, int row, int column, int count) {
-  printAt(console, row, column, std::string(static_cast<std::size_t>(count), ' '));
+  console.printAt(row, column, std::string(static_cast<std::size_t>(count), ' '));
 }
 
 constexpr int delayColumn = 9;
@@ -28,12 +23,12 @@ void drawDelayPanel(Console& console) {
   console.clearScreen();
   drawStandardFrame(console);
   for (int row : {3, 5, 7, 9, 14, 17}) printBlanks(console, row, delayColumn, delayWidth);
-  printAt(console, 4, delayColumn, "            DELAY FUNCTION                  ");
-  printAt(console, 6, delayColumn, " Tflow = Tmin * {1 + A * (Flow/Cap) ^ B}    ");
-  printAt(console, 10, delayColumn, " Flow   is the number of trips per link     ");
-  printAt(console, 11, delayColumn, " Cap    is the steady flow capacity         ");
-  printAt(console, 12, delayColumn, " Tmin   is  the linkcost on a unloaded link ");
-  printAt(console, 13, delayColumn, " Tflow  is the linkcost on a loaded link    ");
+  console.printAt(4, delayColumn, "            DELAY FUNCTION                  ");
+  console.printAt(6, delayColumn, " Tflow = Tmin * {1 + A * (Flow/Cap) ^ B}    ");
+  console.printAt(10, delayColumn, " Flow   is the number of trips per link     ");
+  console.printAt(11, delayColumn, " Cap    is the steady flow capacity         ");
+  console.printAt(12, delayColumn, " Tmin   is  the linkcost on a unloaded link ");
+  console.printAt(13, delayColumn, " Tflow  is the linkcost on a loaded link    ");
 }
 
 // The refusal of a value out of range: a number entry whose answer is ignored, then `blanks`
@@ -48,13 +43,13 @@ void drawRandomCostPanel(Console& console) {
   console.clearScreen();
   drawStandardFrame(console, true);
   for (int row : {3, 5, 7, 11, 13, 18}) printBlanks(console, row, randomColumn, randomWidth);
-  printAt(console, 4, randomColumn, "        RANDOM COST FUNCTION              ");
-  printAt(console, 6, randomColumn, "      Trnd = To+A*RND*SQR(To)}            ");
-  printAt(console, 10, randomColumn, "     Input value of A (default .5)        ");
-  printAt(console, 14, randomColumn, " RND   is a random number from a          ");
-  printAt(console, 15, randomColumn, "       normal prob. distribution          ");
-  printAt(console, 16, randomColumn, " To    is the input generilized time      ");
-  printAt(console, 17, randomColumn, " Trnd  is the randomized time             ");
+  console.printAt(4, randomColumn, "        RANDOM COST FUNCTION              ");
+  console.printAt(6, randomColumn, "      Trnd = To+A*RND*SQR(To)}            ");
+  console.printAt(10, randomColumn, "     Input value of A (default .5)        ");
+  console.printAt(14, randomColumn, " RND   is a random number from a          ");
+  console.printAt(15, randomColumn, "       normal prob. distribution          ");
+  console.printAt(16, randomColumn, " To    is the input generilized time      ");
+  console.printAt(17, randomColumn, " Trnd  is the randomized time             ");
 }
 
 }  // namespace

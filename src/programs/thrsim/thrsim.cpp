@@ -49,11 +49,6 @@ struct ReceivedMessage {
   std::uint8_t colour = 0;
 };
 
-void printAt(Console& console, int row, int column, std::string_view text) {
-  console.moveCursor(row, column);
-  console.printText(text);
-}
-
 void printFormattedAt(Console& console, int row, int column, std::string_view pattern,
                       double value) {
   console.moveCursor(row, column);
@@ -124,11 +119,11 @@ void showSpeedLegend(Console& console) {
       {"----- 100 -    ", colour::lightBlue},
   };
   console.setColour(colour::white);
-  printAt(console, 10, 5, "Speed in km/h");
+  console.printAt(10, 5, "Speed in km/h");
   int row = 11;
   for (const LegendLine& line : lines) {
     console.setColour(line.colour);
-    printAt(console, row++, 5, line.text);
+    console.printAt(row++, 5, line.text);
   }
   console.setColour(colour::white);
 }
@@ -141,7 +136,7 @@ void showTransmittedMessages(Console& console, const SortedMessages& sorted, int
   console.setMode(DisplayMode::map);
   console.setColour(colour::white);
   console.setWorldWindow(transmittedWindow);
-  printAt(console, 1, 5, "Transmitted Traffic Messages using Slotted ALOHA Transmission Scheme");
+  console.printAt(1, 5, "Transmitted Traffic Messages using Slotted ALOHA Transmission Scheme");
   showSpeedLegend(console);
   for (int k = 1; k <= count; ++k) {
     if (k % 12 == 0) {
@@ -184,9 +179,9 @@ void showStationSlots(Console& console, int number, const BaseStation& station,
   console.circle({x0, y0}, 0.25, colour::blue);
   console.fill({x0, y0}, colour::yellow, colour::blue);
 
-  printAt(console, 3, 64, "P(Pr>ZN)=0.1");
-  printAt(console, 11, 43, "P(Pr>ZN)=0.9");
-  printAt(console, 1, 5, "Received Traffic Messages using Slotted ALOHA Transmission Scheme");
+  console.printAt(3, 64, "P(Pr>ZN)=0.1");
+  console.printAt(11, 43, "P(Pr>ZN)=0.9");
+  console.printAt(1, 5, "Received Traffic Messages using Slotted ALOHA Transmission Scheme");
   console.setColour(colour::yellow);
   printFormattedAt(console, 3, 34, "BASE STATION ##", number);
   console.setColour(colour::white);
@@ -230,7 +225,7 @@ void showReceivedMessages(Console& console, const std::vector<ReceivedMessage>& 
   console.clearScreen();
   console.setColour(colour::white);
   console.setWorldWindow(receivedWindow);
-  printAt(console, 1, 15, "Traffic Messages Received in Traffic Centre");
+  console.printAt(1, 15, "Traffic Messages Received in Traffic Centre");
   showSpeedLegend(console);
   for (const ReceivedMessage& message : received) {
     console.circle({message.x, message.y}, message.radius, message.colour);
