@@ -90,7 +90,7 @@ std::vector<LinkTraffic> sectionTravelTimes(const std::vector<LinkTraffic>& pare
   return result;
 }
 
-void buildSectionTravelTimes(const std::string& workDir) {
+std::vector<LinkTraffic> readSectionTravelTimes(const std::string& workDir) {
   const std::vector<LinkTraffic> parentLinks = loadLinkTraffic(dataFilePath(workDir, "tijdflow"));
   int sectionLinkCount = 0;
   {
@@ -99,8 +99,11 @@ void buildSectionTravelTimes(const std::string& workDir) {
   }
   const std::string sectionTablePath = dataFilePath(workDir, "schakels.tmp");
   const std::vector<SectionRecord> sections = loadSectionTable(sectionTablePath, sectionLinkCount);
-  writeLinkTraffic(dataFilePath(workDir, "tijdflow.sec"),
-                   sectionTravelTimes(parentLinks, sections, sectionTablePath));
+  return sectionTravelTimes(parentLinks, sections, sectionTablePath);
+}
+
+void buildSectionTravelTimes(const std::string& workDir) {
+  writeLinkTraffic(dataFilePath(workDir, "tijdflow.sec"), readSectionTravelTimes(workDir));
 }
 
 }  // namespace qelt

@@ -38,8 +38,11 @@ std::vector<LinkTraffic> sectionTravelTimes(const std::vector<LinkTraffic>& pare
                                             const std::vector<SectionRecord>& sections,
                                             const std::string& sectionTablePath);
 
-// Reads "tijdflow", the count of "schakels.sec" and "schakels.tmp" in `workDir` and rewrites
-// "tijdflow.sec".
+// Reads "tijdflow", the count of "schakels.sec" and "schakels.tmp" in `workDir` and returns
+// what "tijdflow.sec" is to hold (sectionTravelTimes); writes nothing.
+std::vector<LinkTraffic> readSectionTravelTimes(const std::string& workDir);
+
+// readSectionTravelTimes, then "tijdflow.sec" rewritten with the result.
 void buildSectionTravelTimes(const std::string& workDir);
 
 }  // namespace qelt

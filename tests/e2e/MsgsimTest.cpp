@@ -210,8 +210,8 @@ TEST(Msgsim, AMissingRouteTreeFileEndsTheRunAndLeavesTheEarlierFiles) {
             std::string::npos)
       << result.err;
   EXPECT_EQ(readFile(work / "number.mes"), countsBefore);
-  EXPECT_EQ(fieldsOf(readFile(work / "wfa.10"))[0], "1") << "the run's header";
-  for (const char* name : {"wfs.xy", "wfa.11", "wfa.23", "fclr", "sorts"})
+  // No file of the run is closed before its trips are done, "wfa.10" with its header neither.
+  for (const char* name : {"wfa.10", "wfs.xy", "wfa.11", "wfa.23", "fclr", "sorts"})
     EXPECT_FALSE(fs::exists(work / name)) << name;
 }
 

@@ -89,6 +89,29 @@ TEST_F(WorkDirFixture, BuildSectionTravelTimesWritesTheSectionedFileInTheDataFor
   EXPECT_EQ(read[4].flow, 40.5f);
 }
 
+TEST_F(WorkDirFixture, ReadingTheSectionTimesWritesNothingAndBuildingWritesWhatWasRead) {
+  writeWholeFile(path("tijdflow"), " 1 \r\n 1  2  6  900 \r\n");
+  writeWholeFile(path("schakels.sec"), " 2 \r\n");
+  writeWholeFile(path("schakels.tmp"), " 1  3  1  2 \r\n 3  2  1  2 \r\n");
+  const std::vector<LinkTraffic> read = readSectionTravelTimes(dir.dir());
+  EXPECT_FALSE(std::filesystem::exists(path("tijdflow.sec")))
+      << "a program reads every input before it writes";
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[2].from, 3.0f);
+  EXPECT_EQ(read[2].travelTime, 3.0f);
+  EXPECT_EQ(read[2].flow, 900.0f);
+
+  buildSectionTravelTimes(dir.dir());
+  const std::vector<LinkTraffic> written = loadSectionTraffic(dir.dir(), 2);
+  ASSERT_EQ(written.size(), read.size());
+  for (std::size_t j = 1; j < read.size(); ++j) {
+    EXPECT_EQ(written[j].from, read[j].from) << "section " << j;
+    EXPECT_EQ(written[j].to, read[j].to) << "section " << j;
+    EXPECT_EQ(written[j].travelTime, read[j].travelTime) << "section " << j;
+    EXPECT_EQ(written[j].flow, read[j].flow) << "section " << j;
+  }
+}
+
 TEST_F(WorkDirFixture, MissingOrShortInputsAreFatalErrorsNamingTheFile) {
   EXPECT_EQ(test::fatalErrorOf([&] { buildSectionTravelTimes(dir.dir()); }).path(),
             path("tijdflow"))

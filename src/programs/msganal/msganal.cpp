@@ -85,7 +85,7 @@ void msganal(ProgramContext& context) {
   Console& console = context.console;
   console.clearScreen();
   const WorkDirs dirs = readWorkDirs();
-  buildSectionTravelTimes(dirs.workDir);
+  const std::vector<LinkTraffic> sectionTraffic = readSectionTravelTimes(dirs.workDir);
 
   drawStandardFrame(console);
   printBlankPanelLines(console, 4, 4, colour::yellow);
@@ -95,6 +95,10 @@ void msganal(ProgramContext& context) {
 
   const RoadNetwork sections = loadSectionedNetwork(dirs.workDir, ValueForm::integer16);
   readControlValues(dirs.workDir);
+  // "tijdflow.sec" is written once every input has been read ("transmit" too, which the first
+  // map's parameters rewrite), so a broken input leaves the files as they were.
+  readTransmitRecords(dirs.workDir);
+  writeLinkTraffic(dataFilePath(dirs.workDir, "tijdflow.sec"), sectionTraffic);
 
   TransmissionParams params;
   for (int pass = 1;; pass = 2) {

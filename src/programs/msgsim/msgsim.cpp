@@ -264,12 +264,8 @@ RunSetup prepareRun(ProgramContext& context, const SimulationNetwork& net, const
 
   setup.vehicles = assignVehicleNumbers(setup.draw.pairs, np, random);
 
+  // "wfa.10" gets its header once the run is complete (see msgsim), not a line of zeros now.
   console.printText("");
-  {
-    DataWriter header(dataFilePath(work, "wfa.10"));
-    writeEndLine(header, 0, 4);
-    header.close();
-  }
 
   drawStandardFrame(console);
   console.moveCursor(6, 8);
@@ -307,6 +303,9 @@ void msgsim(ProgramContext& context) {
   console.setMode(DisplayMode::menu);
 
   const SimulationNetwork net = loadNetwork(console, work);
+  // Read now, so that a broken "transmit" stops the run before it writes anything; record 3
+  // takes this run's parameters at the end.
+  TransmitRecords transmit = readTransmitRecords(work);
   waitForKey(console);
   RandomSource random;
   RunSetup setup = prepareRun(context, net, work, random);
@@ -325,15 +324,14 @@ void msgsim(ProgramContext& context) {
                          {1.0, static_cast<double>(np), static_cast<double>(np) * 100.0 / total,
                           setup.intervalSeconds});
 
+  // Every file of the run is closed only once its trips are done, so a run that stops on a
+  // broken "number.mes" or route-tree file leaves all of them as they were.
   MessageFiles files(work, context.threads > 1);
-  {
-    DataWriter header(dataFilePath(work, "wfa.10"));
-    header.writeNumber(1, Separator::zone);
-    header.writeNumber(np, Separator::zone);
-    header.writeNumber(total, Separator::zone);
-    header.writeNumber(setup.timing.shortestGapSeconds, Separator::lineEnd);
-    header.close();
-  }
+  DataWriter header(dataFilePath(work, "wfa.10"));
+  header.writeNumber(1, Separator::zone);
+  header.writeNumber(np, Separator::zone);
+  header.writeNumber(total, Separator::zone);
+  header.writeNumber(setup.timing.shortestGapSeconds, Separator::lineEnd);
   const std::string countPath = dataFilePath(work, "number.mes");
   float keep = 0;
   {
@@ -370,6 +368,7 @@ void msgsim(ProgramContext& context) {
   }
 
   files.closeMessageFile();
+  header.close();
   {
     DataWriter counts(countPath);
     counts.writeNumber(keep);
@@ -389,8 +388,8 @@ void msgsim(ProgramContext& context) {
       linkCounts.writeNumber(stats.count[static_cast<std::size_t>(j)]);
     linkCounts.close();
   }
-  writeTransmitRecord(work, 3, setup.percentage, setup.intervalSeconds,
-                      setup.timing.messageLength);
+  transmit[2] = {setup.percentage, setup.intervalSeconds, setup.timing.messageLength};
+  writeTransmitRecords(work, transmit);
   startProgram(dirs.home, "msgsort");
 }
 

@@ -70,6 +70,25 @@ void removeChunkFiles(const std::string& work) {
   }
 }
 
+// Removes the chunk files when msgsort ends, however it ends, so that a sort that stops on a
+// broken "wfS.xy" leaves none of its chunks behind (after a merge they are gone already).
+class ChunkFileRemoval {
+ public:
+  explicit ChunkFileRemoval(const std::string& work) : work_(work) {}
+  ChunkFileRemoval(const ChunkFileRemoval&) = delete;
+  ChunkFileRemoval& operator=(const ChunkFileRemoval&) = delete;
+  ~ChunkFileRemoval() {
+    try {
+      removeChunkFiles(work_);
+    } catch (...) {
+      // The failure that ends the run is the one to report.
+    }
+  }
+
+ private:
+  const std::string& work_;
+};
+
 // The merge screen, and the chunk files merged into "sorts" in time order.
 void mergeChunkFiles(Console& console, const std::string& work, const ChunkPlan& plan,
                      float messageLength, int threads) {
@@ -132,6 +151,8 @@ void msgsort(ProgramContext& context) {
   DataReader messages(dataFilePath(work, "wfS.xy"));
   const float messageLength = messages.readNumber();
   RandomSource random;
+  // Before the writes, so that the writes in progress end before their files are removed.
+  const ChunkFileRemoval chunkFileRemoval(work);
   // The chunk files are written on other threads while the next chunk is read and sorted.
   std::vector<std::future<void>> writes;
 

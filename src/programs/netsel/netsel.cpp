@@ -8,6 +8,7 @@
 
 #include "network/AdjustSections.h"
 #include "network/ImportNetwork.h"
+#include "network/RoadNetwork.h"
 #include "programs/ProgramTable.h"
 #include "programs/netsel/SelectionList.h"
 #include "shell/FatalError.h"
@@ -251,6 +252,9 @@ void netsel(ProgramContext& context) {
   if (chosen > list.knownCount()) {
     importCandidate(console, dirs, list, chosen);
   } else if (chosen > 0) {
+    // The chosen network's files are read before "variant" names it current, so that broken
+    // ones stop netsel with every file as it was; the sectioning reads them again.
+    loadRoadNetwork(dirs.workDir, ValueForm::real);
     NetworkList known = list.known;
     known.currentIndex = static_cast<float>(chosen);
     writeNetworkList(variantPath, known);
