@@ -85,4 +85,13 @@ float drawMessageDensityLink(Console& console, int link, const RoadNetwork& sect
   return value;
 }
 
+bool askDemoRepeat(Console& console) {
+  console.setColour(colour::yellow);
+  console.printAt(28, 2, "<a> to see demo again, <enter> to return to menu");
+  console.setColour(colour::black);
+  const std::string answer = console.askText("");
+  console.setColour(colour::white);
+  return answer == "a" || answer == "A";
+}
+
 }  // namespace qelt

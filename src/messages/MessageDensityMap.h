@@ -37,4 +37,8 @@ float drawMessageDensityLink(Console& console, int link, const RoadNetwork& sect
                              std::vector<float>& offeredLoad, float slotsPerSecond,
                              const DistinctiveAmounts& limits);
 
+// The question that ends each pass of the map programs' demo loop, asked with a hidden entry at
+// row 28: true for "a" or "A" (show the map again), false for anything else.
+bool askDemoRepeat(Console& console);
+
 }  // namespace qelt

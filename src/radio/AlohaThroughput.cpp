@@ -279,11 +279,6 @@ std::string throughputTableLine(int link, float vehicles, float offeredLoad,
 
 namespace {
 
-void printAt(Console& console, int row, int column, std::string_view text) {
-  console.moveCursor(row, column);
-  console.printText(text);
-}
-
 // "Present link  ####" on row 25: the label once, then only the number changes.
 constexpr int progressRow = 25;
 constexpr std::string_view progressLabel = "Present link  ";
@@ -392,7 +387,7 @@ std::vector<float> analyseAlohaThroughput(Console& console, const std::string& w
   console.moveCursor(26, 1);
   console.printText(throughputLabel, Separator::tight);
   console.setColour(colour::lightGrey);
-  printAt(console, 27, 1, "(messages per km per minute)");
+  console.printAt(27, 1, "(messages per km per minute)");
   for (int i = 1; i <= linkCount; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);
     printProgress(console, i);

@@ -47,11 +47,6 @@ float captureProbability(float wantedDistance, float interfererDistance, float t
 
 namespace {
 
-void printAt(Console& console, int row, int column, std::string_view text) {
-  console.moveCursor(row, column);
-  console.printText(text);
-}
-
 enum class Range { positive, notNegative, any };
 
 // Where a refused value is explained.
@@ -72,7 +67,7 @@ float askValue(Console& console, int row, int column, std::string_view prompt, f
     const bool isValid = range == Range::any || (range == Range::positive ? value > 0 : value >= 0);
     if (isValid) {
       console.setColour(colour::white);
-      printAt(console, refusalRow, refusalColumn, refusalBlank);
+      console.printAt(refusalRow, refusalColumn, refusalBlank);
       console.setColour(colour::yellow);
       console.moveCursor(row, column);
       console.printFormatted(pattern, {value});
@@ -80,17 +75,17 @@ float askValue(Console& console, int row, int column, std::string_view prompt, f
     }
     // The typed reply is wiped before the prompt comes again.
     console.setColour(colour::lightRed);
-    printAt(console, refusalRow, refusalColumn,
+    console.printAt(refusalRow, refusalColumn,
             range == Range::positive ? " The value must be above 0        "
                                      : " The value must not be below 0    ");
-    printAt(console, row, column, std::string(18, ' '));
+    console.printAt(row, column, std::string(18, ' '));
   }
 }
 
 // " < enter > to continue " and a hidden entry whose reply does not matter.
 void waitAtScreenEnd(Console& console) {
   console.setColour(colour::white);
-  printAt(console, 23, 27, " < enter > to continue ");
+  console.printAt(23, 27, " < enter > to continue ");
   console.setColour(colour::black);
   console.askNumber("");
   console.setColour(colour::white);
@@ -100,7 +95,7 @@ void printTextRows(Console& console, int firstRow, int column,
                    std::initializer_list<std::string_view> rows) {
   int row = firstRow;
   for (std::string_view text : rows) {
-    if (!text.empty()) printAt(console, row, column, text);
+    if (!text.empty()) console.printAt(row, column, text);
     ++row;
   }
 }
@@ -133,7 +128,7 @@ RadioParams showPropagationScreens(Console& console, RadioProgram program) {
        "  Pt = vehicle transmit power                     ",
        "  f  = carrier frequency                          ", listBlank});
   console.setColour(colour::yellow);
-  printAt(console, 9, 60, isThrsim ? "   Values   " : "   Values     ");
+  console.printAt(9, 60, isThrsim ? "   Values   " : "   Values     ");
   entries.vehicleHeightM = askValue(console, 13, 60, "   2 m.   ", 2,
                                     isThrsim ? " ## metres " : " #.### metres ", Range::positive);
   entries.vehicleGain =
@@ -163,10 +158,10 @@ RadioParams showPropagationScreens(Console& console, RadioProgram program) {
                  " To = 290 Kelvin                ", " F  = man-made noise factor     ",
                  " rb = bit rate                  ", termBlank});
   console.setColour(colour::yellow);
-  printAt(console, 10, 42, "   Values         ");
+  console.printAt(10, 42, "   Values         ");
   entries.threshold = askValue(console, 13, 42, " 4  (= 6 dB)    ", 4, " ##              ",
                                Range::notNegative);
-  printAt(console, 14, 42, isThrsim ? "  4 10^-21 / To   " : " 4 10^-21 / To    ");
+  console.printAt(14, 42, isThrsim ? "  4 10^-21 / To   " : " 4 10^-21 / To    ");
   entries.noiseFactor =
       askValue(console, 16, 42, "    1           ", 1, "  #              ", Range::positive);
   entries.bitRate = askValue(console, 17, 42, isThrsim ? " 48000 bit / s  " : " 48000 bit / sec",

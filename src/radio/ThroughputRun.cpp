@@ -15,11 +15,6 @@ namespace qelt {
 
 namespace {
 
-void printAt(Console& console, int row, int column, std::string_view text) {
-  console.moveCursor(row, column);
-  console.printText(text);
-}
-
 void printRateLine(Console& console, std::string_view pattern,
                    const TransmissionParams& transmission) {
   console.setColour(colour::yellow);
@@ -36,7 +31,7 @@ void showProbeVehicleMap(Console& console, const std::string& workDir,
   const LinkLoads loads = computeLinkLoads(traffic, transmission);
   drawMessageDensityMap(console, sections, loads.offeredLoad, -1, transmission.slotsPerSecond);
   console.setColour(colour::white);
-  printAt(console, 1, 1,
+  console.printAt(1, 1,
           "     MEAN NUMBER OF PROBE VEHICLES PER LINK TRANSMITTING TRAFFIC MESSAGES         ");
   printRateLine(console, ratePattern, transmission);
 }
@@ -48,14 +43,14 @@ void showPreviousMap(Console& console, const std::string& workDir, const RoadNet
                       "Penetration rate ###.##%, time interval ## seconds, ### time slots per "
                       "second");
   console.setColour(colour::yellow);
-  printAt(console, 26, 2, "Change transmission parameters  ");
-  printAt(console, 27, 2, "<enter> to coninu  ");
+  console.printAt(26, 2, "Change transmission parameters  ");
+  console.printAt(27, 2, "<enter> to coninu  ");
   console.setColour(colour::black);
   console.askNumber("");
   console.setColour(colour::yellow);
-  printAt(console, 27, 2, std::string(22, ' '));
-  printAt(console, 26, 2, std::string(30, ' '));
-  printAt(console, 27, 2, std::string(18, ' '));
+  console.printAt(27, 2, std::string(22, ' '));
+  console.printAt(26, 2, std::string(30, ' '));
+  console.printAt(27, 2, std::string(18, ' '));
 }
 
 float askKeeping(Console& console, std::string_view pattern, std::string_view prompt,
@@ -69,15 +64,6 @@ float askKeeping(Console& console, std::string_view pattern, std::string_view pr
   return reply == 0 ? current : static_cast<float>(reply);
 }
 
-bool wantsRepeat(Console& console) {
-  console.setColour(colour::yellow);
-  printAt(console, 28, 2, "<a> to see demo again, <enter> to return to menu");
-  console.setColour(colour::black);
-  const std::string answer = console.askText("");
-  console.setColour(colour::white);
-  return answer == "a" || answer == "A";
-}
-
 }  // namespace
 
 TransmitRecord usableTransmitRecord(const TransmitRecord& record) {
@@ -88,8 +74,8 @@ TransmitRecord usableTransmitRecord(const TransmitRecord& record) {
 }
 
 TransmissionParams editTransmissionParams(Console& console, const TransmitRecord& current) {
-  printAt(console, 1, 1, std::string(82, ' '));
-  printAt(console, 2, 1, std::string(76, ' '));
+  console.printAt(1, 1, std::string(82, ' '));
+  console.printAt(2, 1, std::string(76, ' '));
   TransmitRecord entered = current;
   entered[0] = askKeeping(console, "(current value = ###.###%)",
                           "Probe vehicle penetration rate ", current[0]);
@@ -107,7 +93,7 @@ void showReceivedLegend(Console& console, RadioProgram program,
     console.setMode(DisplayMode::map);
     console.setColour(colour::white);
     console.setWorldWindow(messageMapWindow);
-    printAt(console, 1, 1,
+    console.printAt(1, 1,
             program == RadioProgram::pollthr
                 ? "       RECEIVED TRAFFIC MESSAGES USING POLLING TRANSMISSION SCHEME                "
                 : "       RECEIVED TRAFFIC MESSAGES USING SLOTTED ALOHA TRANSMISSION SCHEME          ");
@@ -115,8 +101,8 @@ void showReceivedLegend(Console& console, RadioProgram program,
                   "Penetration rate ###.##%, time interval ### seconds, ### time slots per second",
                   transmission);
     console.setColour(colour::lightGrey);
-    printAt(console, 4, 1, "received messages");
-    printAt(console, 5, 1, "per km per minute");
+    console.printAt(4, 1, "received messages");
+    console.printAt(5, 1, "per km per minute");
     console.moveCursor(8, 1);
     console.printFormatted("--------##.### AID", {limits.aid});
     console.moveCursor(10, 1);
@@ -131,7 +117,7 @@ void showReceivedLegend(Console& console, RadioProgram program,
     console.setColour(colour::white);
     console.moveCursor(4, 25);
     const std::string answer = console.askText("Change distinctive amounts <Y/N>");
-    printAt(console, 4, 25, std::string(41, ' '));
+    console.printAt(4, 25, std::string(41, ' '));
     console.setColour(colour::lightGrey);
     if (answer != "y" && answer != "Y") return;
     const auto askLimit = [&](int row, std::string_view pattern, float& limit) {
@@ -191,7 +177,7 @@ void runThroughputProgram(ProgramContext& context, RadioProgram program,
 
     current = transmitRecordOf(transmission);
     writeTransmitRecord(dirs.workDir, 1, current[0], current[1], current[2]);
-    if (!wantsRepeat(console)) {
+    if (!askDemoRepeat(console)) {
       startProgram(dirs.home, program == RadioProgram::pollthr ? "mainmenu" : "thrmenu");
     }
   }

@@ -21,11 +21,6 @@ namespace qelt {
 
 namespace {
 
-void printAt(Console& console, int row, int column, std::string_view text) {
-  console.moveCursor(row, column);
-  console.printText(text);
-}
-
 // "stuur.var" is read for its first four values; none of them is used here.
 void readControlValues(const std::string& workDir) {
   DataReader reader(dataFilePath(workDir, "stuur.var"));
@@ -45,7 +40,7 @@ void showMessageModel(Console& console, const std::string& workDir, const RoadNe
   const LinkLoads loads = computeLinkLoads(traffic, params);
   drawMessageDensityMap(console, sections, loads.offeredLoad, -1, params.slotsPerSecond);
   console.setColour(colour::white);
-  printAt(console, 1, 1,
+  console.printAt(1, 1,
           "     MEAN NUMBER OF PROBE VEHICLES PER LINK TRANSMITTING TRAFFIC MESSAGES         ");
   console.setColour(colour::yellow);
   console.moveCursor(2, 1);
@@ -59,24 +54,15 @@ void showPreviousModel(Console& console, const std::string& workDir, const RoadN
                        const TransmissionParams& params) {
   showMessageModel(console, workDir, sections, params);
   console.setColour(colour::yellow);
-  printAt(console, 26, 2, "Change transmission parameters  ");
-  printAt(console, 27, 2, "<enter> to coninu  ");
+  console.printAt(26, 2, "Change transmission parameters  ");
+  console.printAt(27, 2, "<enter> to coninu  ");
   console.setColour(colour::black);  // the entry stays invisible
   console.askNumber("");
   console.setColour(colour::white);
   console.setColour(colour::yellow);
-  printAt(console, 27, 2, std::string(22, ' '));
-  printAt(console, 26, 2, std::string(30, ' '));
-  printAt(console, 27, 2, std::string(18, ' '));
-}
-
-bool wantsRepeat(Console& console) {
-  console.setColour(colour::yellow);
-  printAt(console, 28, 2, "<a> to see demo again, <enter> to return to menu");
-  console.setColour(colour::black);
-  const std::string answer = console.askText("");
-  console.setColour(colour::white);
-  return answer == "a" || answer == "A";
+  console.printAt(27, 2, std::string(22, ' '));
+  console.printAt(26, 2, std::string(30, ' '));
+  console.printAt(27, 2, std::string(18, ' '));
 }
 
 }  // namespace
@@ -113,7 +99,7 @@ void msganal(ProgramContext& context) {
     showMessageModel(console, dirs.workDir, sections, params);
     writeTransmitRecord(dirs.workDir, 1, params.penetration * 100, params.interval,
                         params.slotsPerSecond);
-    if (!wantsRepeat(console)) startProgram(dirs.home, "msgmenu");
+    if (!askDemoRepeat(console)) startProgram(dirs.home, "msgmenu");
   }
 }
 

@@ -41,12 +41,6 @@ constexpr float defaultIntervalSeconds = 90;
 constexpr float defaultMessageLength = 0.2f;
 constexpr float spread = 1;
 
-void printAt(Console& console, int row, int column, std::string_view text,
-             Separator after = Separator::lineEnd) {
-  console.moveCursor(row, column);
-  console.printText(text, after);
-}
-
 // The network as the assignment saw it, with the final link travel times.
 struct SimulationNetwork {
   std::vector<Node> nodes;  // 1..N
@@ -84,7 +78,7 @@ SimulationNetwork loadNetwork(Console& console, const std::string& work) {
 
   drawStandardFrame(console);
   console.setColour(colour::yellow);
-  printAt(console, 4, 10, " Network file is being loaded. ");
+  console.printAt(4, 10, " Network file is being loaded. ");
 
   const std::string linksPath = dataFilePath(work, "schakels");
   net.links = loadLinks(linksPath, net.nodeCount(), ValueForm::integer16);
@@ -118,7 +112,7 @@ void waitForKey(Console& console) {
 
 float askPercentage(Console& console) {
   console.setColour(colour::white);
-  printAt(console, 5, 10, " (default 0.1%)                ");
+  console.printAt(5, 10, " (default 0.1%)                ");
   console.setColour(colour::yellow);
   console.moveCursor(4, 10);
   const float entered = static_cast<float>(console.askNumber(" Percentage of Probe Vehicles"));
@@ -134,8 +128,8 @@ float askRefusing(Console& console, int row, std::string_view prompt, float defa
     float value = static_cast<float>(console.askNumber(prompt));
     if (value == 0) value = defaultValue;
     if (value > 0 || (allowZero && value == 0)) return value;
-    printAt(console, row, 8, std::string(72, ' '));
-    printAt(console, row + 1, 8, refusal);
+    console.printAt(row, 8, std::string(72, ' '));
+    console.printAt(row + 1, 8, refusal);
   }
 }
 
@@ -317,7 +311,7 @@ void msgsim(ProgramContext& context) {
   console.setMode(DisplayMode::map);
   console.clearScreen();
   console.setWorldWindow({1, 1, 640, 320});
-  printAt(console, 23, 1, std::string(13, ' '));
+  console.printAt(23, 1, std::string(13, ' '));
   console.setColour(colour::white);
   console.moveCursor(1, 1);
   console.printFormatted("Day ###  Probe Vehicles  ###### (###.# %) ; Mean Time Interval ###.# sec. ",

@@ -1,6 +1,7 @@
 // The message sort: puts the simulated messages of "wfS.xy" into time order in "sorts", in at
 // most fourteen chunks sorted in memory, written to chunk files and merged; then starts the
 // message menu.
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -27,11 +28,6 @@ namespace qelt {
 namespace {
 
 const std::string blankLine(62, ' ');
-
-void printAt(Console& console, int row, std::string_view text) {
-  console.moveCursor(row, 10);
-  console.printText(text);
-}
 
 // "sort." and the two digits of k + 10: chunk 1 is "sort.11".
 std::string chunkFileName(int k) { return "sort." + std::to_string(k + 10); }
@@ -93,10 +89,10 @@ class ChunkFileRemoval {
 void mergeChunkFiles(Console& console, const std::string& work, const ChunkPlan& plan,
                      float messageLength, int threads) {
   drawStandardFrame(console);
-  printAt(console, 4, blankLine);
+  console.printAt(4, 10, blankLine);
   console.setColour(colour::yellow);
-  printAt(console, 5, "     merging messages in 1 file                               ");
-  printAt(console, 6, blankLine);
+  console.printAt(5, 10, "     merging messages in 1 file                               ");
+  console.printAt(6, 10, blankLine);
 
   const int k = plan.chunkCount();
   std::vector<std::vector<MessageRecord>> chunks(static_cast<std::size_t>(k));
@@ -139,12 +135,12 @@ void msgsort(ProgramContext& context) {
     throw FatalError(countPath, "the message count " + std::to_string(n) + " is negative");
 
   drawStandardFrame(console);
-  printAt(console, 4, blankLine);
+  console.printAt(4, 10, blankLine);
   console.setColour(colour::yellow);
-  printAt(console, 5,
+  console.printAt(5, 10,
           progressText("     total ###### messages to sort on time                    ",
                     {static_cast<double>(n)}));
-  printAt(console, 6, blankLine);
+  console.printAt(6, 10, blankLine);
 
   const ChunkPlan plan = planChunks(n);
   const int k = plan.chunkCount();
@@ -159,16 +155,18 @@ void msgsort(ProgramContext& context) {
   for (int c = 1; c <= k; ++c) {
     const std::int32_t size = plan.sizes[static_cast<std::size_t>(c - 1)];
     const double sizeValue = static_cast<double>(size);
-    printAt(console, 8, blankLine);
-    printAt(console, 9,
+    console.printAt(8, 10, blankLine);
+    console.printAt(9, 10,
             progressText("     sortingroutine  #### of ####                             ",
                       {static_cast<double>(c), static_cast<double>(k)}));
-    printAt(console, 10, blankLine);
+    console.printAt(10, 10, blankLine);
 
     auto chunk = std::make_shared<std::vector<MessageRecord>>();
-    chunk->reserve(static_cast<std::size_t>(size));
-    printAt(console, 11, "     reading messages                                         ");
-    printAt(console, 12, blankLine);
+    // The count of "number.mes" is not yet borne out by "wfS.xy": room for more records than a
+    // chunk of a million grows as they are read.
+    chunk->reserve(static_cast<std::size_t>(std::min<std::int32_t>(size, 1 << 20)));
+    console.printAt(11, 10, "     reading messages                                         ");
+    console.printAt(12, 10, blankLine);
     ProgressCounter reading(console, 11, 10,
                             "     reading message #### of #### messages                    ",
                             {sizeValue});

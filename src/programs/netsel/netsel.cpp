@@ -32,8 +32,7 @@ std::string absoluteDirectory(const std::string& directory) {
 
 void printAt(Console& console, int row, int column, std::uint8_t colour, std::string_view text) {
   console.setColour(colour);
-  console.moveCursor(row, column);
-  console.printText(text, Separator::tight);
+  console.printAt(row, column, text, Separator::tight);
 }
 
 // Row 12: the name in yellow at column 38, "(" right after it, the explanation one column on.
