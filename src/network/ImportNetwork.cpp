@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "shell/DataReader.h"
 #include "shell/DataWriter.h"
 #include "shell/FatalError.h"
+#include "shell/NumberForm.h"
 
 namespace qelt {
 
@@ -33,13 +35,20 @@ std::string systemProblem(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
 }
 
+// The next number of `net` as the files written from it read it back: they hold seven
+// significant digits, so 3.4999998 comes back as 3.5, node 4. Counts and link ends are checked
+// on that value, so that what the import accepts is what the suite then reads.
+float readAsWritten(DataReader& net) {
+  return std::strtof(formatNumber(net.readNumber()).c_str(), nullptr);
+}
+
 // The ".net" file: nodes to "knopen", the skipped second section, links to "schakels", and the
 // last five of eight control numbers to "stuur.var". Returns N and L.
 std::pair<int, int> translateNetFile(DataReader& net, const std::string& dir) {
   const std::string& path = net.path();
 
   DataWriter knopen(dataFilePath(dir, "knopen"));
-  const float nodeCountValue = net.readNumber();
+  const float nodeCountValue = readAsWritten(net);
   const int nodeCount = checkedCount(nodeCountValue, "node", path);
   knopen.writeNumber(nodeCountValue);
   for (int i = 1; i <= nodeCount; ++i) {
@@ -54,12 +63,12 @@ std::pair<int, int> translateNetFile(DataReader& net, const std::string& dir) {
   }
 
   DataWriter schakels(dataFilePath(dir, "schakels"));
-  const float linkCountValue = net.readNumber();
+  const float linkCountValue = readAsWritten(net);
   const int linkCount = checkedCount(linkCountValue, "link", path);
   schakels.writeNumber(linkCountValue);
   for (int l = 1; l <= linkCount; ++l) {
     for (int value = 1; value <= 8; ++value) {
-      const float number = net.readNumber();
+      const float number = value <= 2 ? readAsWritten(net) : net.readNumber();
       if (value <= 2) checkedNodeNumber(number, l, nodeCount, path);
       schakels.writeNumber(number, value < 8 ? Separator::zone : Separator::lineEnd);
     }

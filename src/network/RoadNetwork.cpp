@@ -1,6 +1,7 @@
 // Loaders of the network files.
 #include "network/RoadNetwork.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -88,7 +89,7 @@ OdMatrix loadOdMatrix(const std::string& path, int nodeCount) {
   matrix.nodeCount = nodeCount;
   const std::size_t size =
       static_cast<std::size_t>(nodeCount) * static_cast<std::size_t>(nodeCount);
-  matrix.trips.reserve(size);
+  matrix.trips.reserve(std::min(size, static_cast<std::size_t>(reserveLimit)));
   for (std::size_t i = 0; i < size; ++i) matrix.trips.push_back(reader.readNumber());
   return matrix;
 }

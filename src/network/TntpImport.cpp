@@ -100,8 +100,16 @@ std::string lineText(int line) {
   return "line " + std::to_string(line);
 }
 
+// The text as a report quotes it: shortened, with control characters shown as "?", so that a
+// binary file still gives a one-line report.
 std::string inQuotes(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  constexpr std::size_t longestQuote = 40;
+  std::string quoted(text.substr(0, longestQuote));
+  for (char& c : quoted) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  if (text.size() > longestQuote) quoted += "...";
+  return "\"" + quoted + "\"";
 }
 
 // A number, or the failure naming the line and what the value is (`what`: "value 3").
@@ -390,7 +398,9 @@ TntpNetwork readTntpNetwork(const std::string& path) {
                                std::to_string(network.zoneCount) + " zones, more than the " +
                                std::to_string(network.nodeCount) + " nodes");
   }
-  network.links.reserve(static_cast<std::size_t>(linkCount));
+  // One link a line: the lines bound what is set aside, not the stated count.
+  network.links.reserve(
+      std::min(static_cast<std::size_t>(linkCount), lines.size() - metadata.bodyStart));
 
   const std::string nodeRange = " (the nodes are 1.." + std::to_string(network.nodeCount) + ")";
   for (std::size_t i = metadata.bodyStart; i < lines.size(); ++i) {
@@ -446,6 +456,15 @@ TntpNetwork readTntpNetwork(const std::string& path) {
                                " links; <NUMBER OF "
                                "LINKS> says " +
                                std::to_string(linkCount));
+  }
+  // Nodes beyond the ends of all links lie on no link. The trips, the positions and the layout
+  // take room in the square of the nodes, so the count must be one the links bear out.
+  const long long linkEnds = 2LL * linkCount;
+  if (network.nodeCount > linkEnds) {
+    throw FatalError(path, lineText(metadata.find("NUMBER OF NODES")->line) +
+                               ": <NUMBER OF NODES> " + std::to_string(network.nodeCount) +
+                               " is more than the " + std::to_string(linkEnds) + " ends of the " +
+                               std::to_string(linkCount) + " links: some nodes lie on no link");
   }
   return network;
 }
@@ -534,6 +553,15 @@ TntpTrips readTntpTrips(const std::string& path, const TntpNetwork& network) {
 
 TntpNodes readTntpNodes(const std::string& path, int nodeCount) {
   const std::vector<TextLine> lines = readLines(path);
+  // At most one position a line: a count beyond the lines is refused before the positions of
+  // all its nodes are held.
+  if (static_cast<std::size_t>(nodeCount) > lines.size()) {
+    const int last = lines.empty() ? 1 : lines.back().number;
+    throw FatalError(path, lineText(last) + ": the file ends after " +
+                               std::to_string(lines.size()) +
+                               " lines, too few for the positions of the " +
+                               std::to_string(nodeCount) + " nodes of the network");
+  }
   TntpNodes nodes;
   nodes.path = path;
   nodes.coordinates.assign(static_cast<std::size_t>(nodeCount) + 1, PlanePoint{});

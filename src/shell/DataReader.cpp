@@ -197,10 +197,39 @@ bool DataReader::parseNumberText(Number& value) const {
 }
 
 bool DataReader::isTinyField() const {
-  // A well-formed number out of range lies below it when its exponent is negative.
-  std::size_t mark = fieldText_.find_first_of("EeDd");
-  return mark != std::string_view::npos && mark + 1 < fieldText_.size() &&
-         fieldText_[mark + 1] == '-';
+  // A well-formed number out of range lies below it when its first significant digit stands
+  // after the point once the exponent is applied: 1E-50 and .001E-40 do, but sixty digits and
+  // E-10 (about 1E49) do not, whatever the sign of the exponent.
+  const std::size_t mark = fieldText_.find_first_of("EeDd");
+  const std::string_view mantissa = fieldText_.substr(0, mark);
+  long long order = 0;  // the power of ten of the first significant digit, before the exponent
+  bool significant = false;
+  bool afterPoint = false;
+  for (char c : mantissa) {
+    if (c == '.') {
+      afterPoint = true;
+    } else if (isDigit(c)) {
+      if (!significant && c == '0') {
+        if (afterPoint) --order;
+      } else if (!significant) {
+        significant = true;
+        order = afterPoint ? order - 1 : 0;
+      } else if (!afterPoint) {
+        ++order;
+      }
+    }
+  }
+  long long exponent = 0;
+  if (mark != std::string_view::npos) {
+    bool negative = false;
+    for (char c : fieldText_.substr(mark + 1)) {
+      if (c == '-') negative = true;
+      // Capped: beyond a billion either way only the sign decides.
+      if (isDigit(c) && exponent < 1'000'000'000) exponent = exponent * 10 + (c - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  return !significant || order + exponent < 0;
 }
 
 double DataReader::readNumberField(std::string_view what) {

@@ -104,7 +104,7 @@ TEST(Netsel, ZeroKeepsTheCurrentNetworkAndRewritesItsSections) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readFile(home / "variant"), variant);
   EXPECT_TRUE(fs::exists(home / "sample" / "knopen.sec"));
-  const Shot& selection = readShots(home / "shots")[0];
+  const Shot selection = readShots(home / "shots")[0];  // a copy: the list is a temporary
   EXPECT_EQ(selection.text(12, 10, 43), "     The present network is sample  (First)");
   EXPECT_EQ(selection.colour(12, 38, 15), "eeeeeeeefeeeeef");
 }

@@ -181,5 +181,30 @@ TEST_F(ImportNetworkTest, CanBeRepeatedOnceAFailedImportFilesAreMended) {
   EXPECT_EQ(importNetwork(home(), mended.dir(), "blankend").linkCount, 5);
 }
 
+TEST_F(ImportNetworkTest, ChecksCountsAndLinkEndsAsTheWrittenFilesReadThemBack) {
+  // Seven significant digits are written: 1.4999999 is read back as 1.5, a count of 2 nodes,
+  // and 3.4999998 as 3.5, node 4. The import goes by what its files will say.
+  test::TempDir files;
+  std::filesystem::create_directory(files.dir() + "file");
+  test::writeFile(files.dir() + "file/count.net",
+                  "1.4999999\r\n1 1\r\n2 2\r\n0\r\n1\r\n1 2 0 10 1 1 0 0\r\n1 2 3 4 5 6 7 8\r\n");
+  test::writeFile(files.dir() + "file/count.hbt", "1\r\n0 5 6 0\r\n");
+  const ImportedNetwork imported = importNetwork(home(), files.dir(), "count");
+  EXPECT_EQ(imported.nodeCount, 2);
+  EXPECT_EQ(loadRoadNetwork(imported.workDir, ValueForm::real).nodeCount(), 2);
+
+  test::writeFile(files.dir() + "file/linkend.net",
+                  "3\r\n1 1\r\n2 2\r\n3 3\r\n0\r\n1\r\n1 3.4999998 0 10 1 1 0 0\r\n"
+                  "1 2 3 4 5 6 7 8\r\n");
+  test::writeFile(files.dir() + "file/linkend.hbt", "1\r\n0 0 0 0 0 0 0 0 0\r\n");
+  try {
+    importNetwork(home(), files.dir(), "linkend");
+    ADD_FAILURE() << "a link to node 3.5 of 3 was imported";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.problem(), "link 1: node 4 is not a node of the network (1 to 3)");
+  }
+  EXPECT_FALSE(test::exists(home() + "linkend"));
+}
+
 }  // namespace
 }  // namespace qelt

@@ -2,6 +2,8 @@
 // the refusal of links to nodes that do not exist.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "TestFiles.h"
 #include "network/RoadNetwork.h"
 #include "shell/DataFilePath.h"
@@ -147,6 +149,19 @@ TEST(LoadOdMatrix, ReadsTheLeadingNumberAndTheTripsRowByRow) {
   EXPECT_FLOAT_EQ(matrix.at(2, 3), 23.0f);
   EXPECT_FLOAT_EQ(matrix.at(3, 1), 31.0f);
   EXPECT_NE(problemOf([&] { loadOdMatrix(path, 4); }).find("read past the end"), std::string::npos);
+}
+
+TEST(LoadOdMatrix, RefusesAShortFileWithoutReservingForTheTripsOfAHugeNodeCount) {
+  // A million nodes would be 4 TB of trips, a count near the 32-bit limit more than any memory:
+  // the short file is the fault, not the allocation.
+  test::TempDir dir;
+  const std::string path = dir.dir() + "odmatrix";
+  writeFile(path, " 7 \r\n 0  12  13 \r\n");
+  for (const int nodeCount : {1'000'000, std::numeric_limits<int>::max()}) {
+    EXPECT_NE(problemOf([&] { loadOdMatrix(path, nodeCount); }).find("read past the end"),
+              std::string::npos)
+        << nodeCount << " nodes";
+  }
 }
 
 TEST(LoadSectionTable, ReadsTheCountOfRecordsItIsGiven) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 
 #include "TestFiles.h"
@@ -191,6 +192,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "line 22: the file ends after 12 links; <NUMBER OF LINKS> says 13"},
         BadInput{"MoreLinksThanStated", "net", "<NUMBER OF LINKS> 12", "<NUMBER OF LINKS> 11",
                  "line 22: more links than the 11 of <NUMBER OF LINKS>"},
+        BadInput{"MoreNodesThanLinkEnds", "net", "<NUMBER OF NODES> 5", "<NUMBER OF NODES> 25",
+                 "line 2: <NUMBER OF NODES> 25 is more than the 24 ends of the 12 links: some "
+                 "nodes lie on no link"},
+        // Without setting aside 96 GB for the links stated first.
+        BadInput{"FarFewerLinksThanStated", "net", "<NUMBER OF LINKS> 12",
+                 "<NUMBER OF LINKS> 1999999999",
+                 "line 22: the file ends after 12 links; <NUMBER OF LINKS> says 1999999999"},
         BadInput{"TripToUnknownZone", "trips", "    1 :    120.0;", "    4 :    120.0;",
                  "line 10: trip to unknown zone 4 (the zones are 1..3)"},
         BadInput{"TripFromUnknownZone", "trips", "Origin \t3", "Origin \t7",
@@ -214,8 +222,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"PositionOfAnUnknownNode", "nodes", "5\t13.4", "6\t13.4",
                  "line 6: node 6 is not a node of the network (1..5)"},
         BadInput{"NodeGivenTwice", "nodes", "5\t13.4", "1\t13.4",
-                 "line 6: a second position of node 1 (the first is on line 2)"}),
+                 "line 6: a second position of node 1 (the first is on line 2)"},
+        // Control characters of a quoted value are shown as "?", so the report stays one line.
+        BadInput{"ControlCharactersInACount", "net", "<NUMBER OF NODES> 5",
+                 "<NUMBER OF NODES> 5\r7\x01", "line 2: <NUMBER OF NODES> \"5?7?\" is not a count"},
+        // Refused before anything is held for the nodes: the file cannot give them all.
+        BadInput{"MoreNodesThanTheNodeFileHasLines", "nodes", "", "1 0 0\n2 1 1\n",
+                 "line 2: the file ends after 2 lines, too few for the positions of the 5 "
+                 "nodes of the network"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST(TntpNodes, RefusesANodeCountBeyondItsLinesBeforeHoldingThePositions) {
+  // A stated count near the 32-bit limit would be 32 GB of positions.
+  test::TempDir dir;
+  const std::string path = dir.dir() + "nodes.tntp";
+  test::writeFile(path, "node x y ;\n1 0 0 ;\n");
+  try {
+    readTntpNodes(path, std::numeric_limits<int>::max());
+    ADD_FAILURE() << "no failure";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.problem(),
+              "line 2: the file ends after 2 lines, too few for the positions of "
+              "the 2147483647 nodes of the network");
+  }
+}
 
 TEST(TntpImport, AMissingFileIsNamedAndNothingIsWritten) {
   for (const char* kind : {"net", "trips", "nodes"}) {

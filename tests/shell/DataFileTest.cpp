@@ -483,6 +483,25 @@ TEST_F(DataFileTest, NumberTooLargeForItsFieldIsAFatalError) {
             "line 1, field 1: \"1E39\" is too large for a single-precision number");
 }
 
+TEST_F(DataFileTest, NumberBeyondTheRangeIsTooLargeThoughItsExponentIsNegative) {
+  // Sixty digits and E-10 is about 5.6E49, beyond single precision; four hundred digits and E-50
+  // beyond double precision. Only a number whose first digit lies after the point once its
+  // exponent is applied is below the range, and reads as the nearest float (0 or a tiny one).
+  const std::string sixtyDigits = std::string(60, '5') + "E-10";
+  EXPECT_EQ(failure(sixtyDigits, [](DataReader& r) { r.readNumber(); }),
+            "line 1, field 1: \"" + sixtyDigits.substr(0, 40) +
+                "...\" is too large for a single-precision number");
+  const std::string fourHundredDigits = std::string(400, '9') + "D-50";
+  EXPECT_EQ(failure(fourHundredDigits, [](DataReader& r) { r.readInteger(); }),
+            "line 1, field 1: \"" + fourHundredDigits.substr(0, 40) +
+                "...\" is too large for a 16-bit field");
+  putFile("in", "0.00001E-50 " + std::string(30, '0') + "12E-60 -.1E-45 ");
+  DataReader reader(path("in"));
+  EXPECT_EQ(reader.readNumber(), 0.0f);
+  EXPECT_EQ(reader.readNumber(), 0.0f);
+  EXPECT_EQ(reader.readNumber(), 0.0f);
+}
+
 TEST_F(DataFileTest, FieldThatIsNotANumberIsAFatalErrorNamingIt) {
   EXPECT_EQ(failure(" 1  2 \r\n 3 abc \r\n",
                     [](DataReader& r) {
