@@ -297,5 +297,43 @@ TEST(Msgsort, AMessageFileShorterThanItsCountEndsWithTheFileError) {
       << result.err;
 }
 
+// AddressSanitizer reserves terabytes of address space for itself, so a limit of the address
+// space cannot be set for a run under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool underAddressSanitizer = true;
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
+TEST(Msgsort, ACountNearThe32BitLimitEndsWithTheFileErrorWithoutRoomSetAsideForIt) {
+  // 2147483647 messages are chunks of 153 million records, 3 GB each; the five messages of
+  // "wfs.xy" end the run long before that. The run has 2 GB of address space, so room set aside
+  // for the count would end it otherwise.
+  const fs::path home = initHome("msgsort-huge-count");
+  ASSERT_EQ(runScript(home, "mainmenu", std::string(importSampleKeys) + "q\n").status, 0);
+  const fs::path work = home / "sample";
+  writeMessages(work, 5, 1, ".2");
+  writeFile(work / "number.mes", " 0 \r\n 2147483647 \r\n");
+  writeFile(home / "keys.script", "3\nq\n");
+  fs::path executable = home / "msgsort";
+  std::vector<std::string> args = {"--script", "keys.script"};
+  const fs::path prlimit = "/usr/bin/prlimit";
+  if (!underAddressSanitizer && fs::exists(prlimit)) {
+    args.insert(args.begin(), {"--as=2000000000", executable.string()});
+    executable = prlimit;
+  }
+  const RunResult result = run(executable, args, home);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("msgsort: " + (work / "wfs.xy").string() + ": read past the end"),
+            std::string::npos)
+      << result.err;
+}
+
 }  // namespace
 }  // namespace qelt::e2e
