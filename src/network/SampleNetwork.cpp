@@ -1,6 +1,8 @@
 // Generation of the sample network.
 #include "network/SampleNetwork.h"
 
+#include "network/ImportFiles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -256,44 +258,12 @@ SampleNetwork buildSampleNetwork() {
 
 void writeSampleNetwork(const std::string& directory) {
   const SampleNetwork sample = buildSampleNetwork();
-  const RoadNetwork& network = sample.network;
 
   DataWriter net(dataFilePath(directory, std::string(sampleNetworkName) + ".net"));
-  net.writeNumber(network.nodeCount());
-  for (int i = 1; i <= network.nodeCount(); ++i) {
-    net.writeNumber(network.nodes[i].x, Separator::zone);
-    net.writeNumber(network.nodes[i].y);
-  }
-  net.writeNumber(0);  // no pairs in the second section
-  net.writeNumber(network.linkCount());
-  for (int l = 1; l <= network.linkCount(); ++l) {
-    const Link& link = network.links[l];
-    for (double value :
-         {double(link.from), double(link.to), double(link.value3), double(link.capacity),
-          double(link.tMin), double(link.lengthKm), double(link.value7)}) {
-      net.writeNumber(value, Separator::zone);
-    }
-    net.writeNumber(link.value8);
-  }
-  const ControlValues& control = sample.control;
-  for (double value : {0.0, 0.0, 0.0, double(control.value1), double(control.x0),
-                       double(control.y0), double(control.mapUnitsPerKm)}) {
-    net.writeNumber(value, Separator::zone);
-  }
-  net.writeNumber(control.value5);
+  writeNetFile(net, sample.network, sample.control);
   net.close();
-
-  // The trips: the leading number, then each origin's row from a new line, ten to a line.
   DataWriter hbt(dataFilePath(directory, std::string(sampleNetworkName) + ".hbt"));
-  hbt.writeNumber(sample.demand.leadingNumber);
-  const int n = network.nodeCount();
-  for (int origin = 1; origin <= n; ++origin) {
-    for (int destination = 1; destination <= n; ++destination) {
-      const bool lineFull = destination % 10 == 0 || destination == n;
-      hbt.writeNumber(sample.demand.at(origin, destination),
-                      lineFull ? Separator::lineEnd : Separator::tight);
-    }
-  }
+  writeHbtFile(hbt, sample.demand);
   hbt.close();
 }
 

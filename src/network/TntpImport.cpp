@@ -1,6 +1,8 @@
 // Reading, conversion and writing of TNTP networks.
 #include "network/TntpImport.h"
 
+#include "network/ImportFiles.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -292,45 +294,6 @@ std::string padded(std::string_view name) {
 
 bool sameName(std::string_view a, std::string_view b) {
   return upperCase(trimmed(a)) == upperCase(trimmed(b));
-}
-
-void writeNetFile(DataWriter& net, const TntpConversion& conversion) {
-  const RoadNetwork& network = conversion.network;
-  net.writeNumber(network.nodeCount());
-  for (int i = 1; i <= network.nodeCount(); ++i) {
-    net.writeNumber(network.nodes[i].x, Separator::zone);
-    net.writeNumber(network.nodes[i].y);
-  }
-  net.writeNumber(0);  // no pairs in the second section
-  net.writeNumber(network.linkCount());
-  for (int l = 1; l <= network.linkCount(); ++l) {
-    const Link& link = network.links[l];
-    for (double value :
-         {double(link.from), double(link.to), double(link.value3), double(link.capacity),
-          double(link.tMin), double(link.lengthKm), double(link.value7)}) {
-      net.writeNumber(value, Separator::zone);
-    }
-    net.writeNumber(link.value8);
-  }
-  const ControlValues& control = conversion.control;
-  for (double value : {0.0, 0.0, 0.0, double(control.value1), double(control.x0),
-                       double(control.y0), double(control.mapUnitsPerKm)}) {
-    net.writeNumber(value, Separator::zone);
-  }
-  net.writeNumber(control.value5);
-}
-
-// The leading number, then each origin's row from a new line, ten numbers to a line.
-void writeHbtFile(DataWriter& hbt, const OdMatrix& demand) {
-  hbt.writeNumber(demand.leadingNumber);
-  const int n = demand.nodeCount;
-  for (int origin = 1; origin <= n; ++origin) {
-    for (int destination = 1; destination <= n; ++destination) {
-      const bool lineFull = destination % 10 == 0 || destination == n;
-      hbt.writeNumber(demand.at(origin, destination),
-                      lineFull ? Separator::lineEnd : Separator::tight);
-    }
-  }
 }
 
 std::string wholeFile(const std::string& path) {
@@ -814,7 +777,7 @@ TntpImportResult importTntp(const TntpImportRequest& request) {
   if (!listed.empty() && listed.back() != '\n') listed += "\r\n";
 
   DataWriter net(result.netFile);
-  writeNetFile(net, result.conversion);
+  writeNetFile(net, result.conversion.network, result.conversion.control);
   DataWriter hbt(result.hbtFile);
   writeHbtFile(hbt, result.conversion.demand);
   DataWriter filebib(result.filebib);
