@@ -20,9 +20,9 @@ RunResult importTntp(const fs::path& home, const std::vector<std::string>& args)
 }
 
 std::vector<std::string> squareArgs() {
-  return {"--net",   (fixtures / "square_net.tntp").string(),
-          "--trips", (fixtures / "square_trips.tntp").string(),
-          "--nodes", (fixtures / "square_node.tntp").string(),
+  return {"--net",   (fixtures / "square_net.txt").string(),
+          "--trips", (fixtures / "square_trips.txt").string(),
+          "--nodes", (fixtures / "square_node.txt").string(),
           "--name",  "square"};
 }
 
@@ -64,7 +64,7 @@ TEST(ImportTntp, ASmallNetworkGoesThroughNetselAndFlowasg) {
       << result.out;
   EXPECT_NE(result.out.find("capacities above 32767 clamped on 3 links"), std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("layout: longitude and latitude of square_node.tntp"),
+  EXPECT_NE(result.out.find("layout: longitude and latitude of square_node.txt"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(readFile(home / "filebib"), "sample   net\r\nsquare   NET\r\n");
@@ -88,7 +88,7 @@ TEST(ImportTntp, WithoutANodeFileTheOutputSaysTheLayoutIsForceDirected) {
 TEST(ImportTntp, BadInputIsOneLineWithStatusOneAndWritesNothing) {
   const fs::path home = initHome("tntp-bad");
   const fs::path trips = home.parent_path() / "tntp-bad-trips.tntp";
-  std::string content = readFile(fixtures / "square_trips.tntp");
+  std::string content = readFile(fixtures / "square_trips.txt");
   content.replace(content.find("    1 :    120.0;"), 17, "    4 :    120.0;");
   writeFile(trips, content);
   std::vector<std::string> args = squareArgs();

@@ -19,10 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string fixtures = std::string(QELT_TNTP_FIXTURES) + "/";
-const std::string squareNet = fixtures + "square_net.tntp";
-const std::string squareTrips = fixtures + "square_trips.tntp";
-const std::string squareNodes = fixtures + "square_node.tntp";     // longitude, latitude
-const std::string squareNodesM = fixtures + "square_node_m.tntp";  // planar, metres
+const std::string squareNet = fixtures + "square_net.txt";
+const std::string squareTrips = fixtures + "square_trips.txt";
+const std::string squareNodes = fixtures + "square_node.txt";     // longitude, latitude
+const std::string squareNodesM = fixtures + "square_node_m.txt";  // planar, metres
 
 // The square of the fixtures:
 //
