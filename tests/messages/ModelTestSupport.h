@@ -13,34 +13,12 @@
 #include <vector>
 
 #include "shell/ConsoleBackend.h"
+#include "support/TestDirectory.h"
 #include "shell/FatalError.h"
 
 namespace qelt::test {
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class ModelTempDir {
- public:
-  ModelTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qelt-model-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr)
-      throw std::runtime_error("cannot create a temporary directory");
-    path_ = buffer.data();
-  }
-  ~ModelTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ModelTempDir(const ModelTempDir&) = delete;
-  ModelTempDir& operator=(const ModelTempDir&) = delete;
-
-  // The directory as a directory text: with its trailing "/".
-  std::string dir() const { return path_ + "/"; }
-
- private:
-  std::string path_;
-};
+using ModelTempDir = TestDirectory;
 
 inline std::string readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

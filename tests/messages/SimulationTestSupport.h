@@ -13,33 +13,11 @@
 #include <vector>
 
 #include "shell/ConsoleBackend.h"
+#include "support/TestDirectory.h"
 
 namespace qelt::test {
 
-// A fresh directory, removed with everything in it.
-class SimulationTempDir {
- public:
-  SimulationTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qelt-msgsim-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr)
-      throw std::runtime_error("cannot create a temporary directory");
-    path_ = buffer.data();
-  }
-  ~SimulationTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  SimulationTempDir(const SimulationTempDir&) = delete;
-  SimulationTempDir& operator=(const SimulationTempDir&) = delete;
-
-  // The file `name` in the directory.
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using SimulationTempDir = TestDirectory;
 
 inline std::string wholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -14,6 +14,7 @@
 
 #include "shell/Console.h"
 #include "shell/ConsoleBackend.h"
+#include "support/TestDirectory.h"
 
 namespace qelt::test {
 
@@ -66,39 +67,6 @@ inline std::string rowText(const Raster& screen, int row, int fromColumn, int to
   return text;
 }
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class RadioTempDir {
- public:
-  RadioTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qelt-radio-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr) {
-      throw std::runtime_error("cannot create a temporary directory");
-    }
-    path_ = buffer.data();
-  }
-  ~RadioTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  RadioTempDir(const RadioTempDir&) = delete;
-  RadioTempDir& operator=(const RadioTempDir&) = delete;
-
-  // The directory as a directory text: with its trailing "/".
-  std::string dir() const { return path_ + "/"; }
-  void write(const std::string& name, const std::string& content) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << content;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-
- private:
-  std::string path_;
-};
+using RadioTempDir = TestDirectory;
 
 }  // namespace qelt::test
