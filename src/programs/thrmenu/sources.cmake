@@ -1,1 +1,0 @@
-target_sources(qelt_programs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/thrmenu.cpp)

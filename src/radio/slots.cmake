@@ -1,1 +1,0 @@
-target_sources(qelt_radio PRIVATE ${CMAKE_CURRENT_LIST_DIR}/StationSlots.cpp)
