@@ -62,9 +62,11 @@ class ChicagoSketch {
       std::filesystem::copy_file(networksDir + name, root_ + "/import/file/" + name, error);
       if (error) return;
     }
-    const ImportedNetwork imported = importNetwork(root_ + "/home/", root_ + "/import/", networkName);
+    const ImportedNetwork imported =
+        importNetwork(root_ + "/home/", root_ + "/import/", networkName);
     network_ = loadAssignmentNetwork(imported.workDir);
-    demand_ = DemandTable(loadOdMatrix(dataFilePath(imported.workDir, "ODmatrix"), network_.nodeCount));
+    demand_ =
+        DemandTable(loadOdMatrix(dataFilePath(imported.workDir, "ODmatrix"), network_.nodeCount));
     workDir_ = imported.workDir;
   }
 
@@ -142,8 +144,9 @@ void BM_DenseAssignmentChicagoSketch(benchmark::State& state) {
         randomizeLinkCosts(parameters.randomCostA, t, trnd, random);
         const reference::DenseRouteTree tree = reference::buildDenseRouteTree(o, trnd, table);
         for (int j = 1; j <= network.nodeCount; ++j) {
-          treeFile.writeText(formatPattern("### ", std::vector<double>{static_cast<double>(tree.pred[j])}),
-                             j == network.nodeCount ? Separator::lineEnd : Separator::tight);
+          treeFile.writeText(
+              formatPattern("### ", std::vector<double>{static_cast<double>(tree.pred[j])}),
+              j == network.nodeCount ? Separator::lineEnd : Separator::tight);
         }
         reference::loadDenseOriginRow(tree.pred, sketch.demand().row(o), table, acc);
       }
@@ -156,8 +159,9 @@ void BM_DenseAssignmentChicagoSketch(benchmark::State& state) {
     flowsFile.close();
     benchmark::DoNotOptimize(f.data());
   }
-  state.counters["scaledTo20Iterations_s"] = benchmark::Counter(
-      iterations / 20.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["scaledTo20Iterations_s"] =
+      benchmark::Counter(iterations / 20.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DenseAssignmentChicagoSketch)
     ->ArgName("iterations")
@@ -206,7 +210,8 @@ void BM_DrawTrafficStateChicagoSketch(benchmark::State& state) {
   while (assignment.hasNextOrigin()) assignment.assignNextOrigin();
   assignment.finishIteration();
   int filled = 0;
-  for (int i = 1; i <= network.linkCount; ++i) filled += 0.5f + assignment.flows()[i] / bandDivisor >= 2.5f;
+  for (int i = 1; i <= network.linkCount; ++i)
+    filled += 0.5f + assignment.flows()[i] / bandDivisor >= 2.5f;
   NoDisplay display;
   Console console(display);
   for (auto _ : state) {

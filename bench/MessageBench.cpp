@@ -37,7 +37,9 @@ int runHeadless(const std::string& program, const std::string& keys,
   return runPrograms(program, programs, context);
 }
 
-int allCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int allCores() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 fs::path& benchHome() {
   static fs::path home;
@@ -49,7 +51,8 @@ fs::path& benchHome() {
 const fs::path& assignedHome() {
   static const fs::path home = []() -> fs::path {
     if (!fs::exists(networksDir / "chicagsk.net")) return {};
-    const fs::path made = fs::temp_directory_path() / ("qelt-message-bench-" + std::to_string(getpid()));
+    const fs::path made =
+        fs::temp_directory_path() / ("qelt-message-bench-" + std::to_string(getpid()));
     fs::remove_all(made);
     initHome(made);
     benchHome() = made;
@@ -90,7 +93,8 @@ void setCounters(benchmark::State& state) {
   const std::string work = assignedHome().string() + "/chicagsk/";
   state.counters["vehicles"] = secondValueOf(dataFilePath(work, "wfa.10"));
   state.counters["messages"] = secondValueOf(dataFilePath(work, "number.mes"));
-  state.counters["threads"] = state.range(0) == 0 ? allCores() : static_cast<double>(state.range(0));
+  state.counters["threads"] =
+      state.range(0) == 0 ? allCores() : static_cast<double>(state.range(0));
 }
 
 int threadsOf(const benchmark::State& state) {

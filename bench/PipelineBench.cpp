@@ -82,9 +82,9 @@ const std::vector<Stage>& stages() {
 std::string wholePipelineKeys() {
   const auto& s = stages();
   auto keysOf = [&](const char* program) {
-    return std::find_if(s.begin(), s.end(), [&](const Stage& st) {
-             return std::string(st.program) == program;
-           })->keys;
+    return std::find_if(s.begin(), s.end(),
+                        [&](const Stage& st) { return std::string(st.program) == program; })
+        ->keys;
   };
   return keysOf("mainmenu") + keysOf("netsel") + "\n2\n" + keysOf("flowasg") + "\n3\n" +
          keysOf("msgmenu") + keysOf("msganal") + "2\n\n" + keysOf("msgsim") + "3\n" + "\n4\n" +

@@ -91,9 +91,9 @@ struct ChicagoCase {
     const float qx = (x2 - x1) / 4, qy = (y2 - y1) / 4;
     stationConstant = stationConstant_(0.1f, 1);
     const StationCoverage coverage = stationCoverage(0.1f, 1, params, RadioProgram::thranal);
-    for (const auto& [x, y] : {std::pair{cx, cy}, std::pair{cx - qx, cy - qy},
-                               std::pair{cx + qx, cy - qy}, std::pair{cx - qx, cy + qy},
-                               std::pair{cx + qx, cy + qy}}) {
+    for (const auto& [x, y] :
+         {std::pair{cx, cy}, std::pair{cx - qx, cy - qy}, std::pair{cx + qx, cy - qy},
+          std::pair{cx - qx, cy + qy}, std::pair{cx + qx, cy + qy}}) {
       table.stations.push_back({x, y, coverage.r10Km, coverage.r90Km, 0});
     }
 
@@ -134,7 +134,9 @@ ChicagoCase* chicago() {
   return prepared.get();
 }
 
-int coreCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int coreCount() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 // Fast against plain, computed once per run: 1 when every figure of every link is the same.
 double fastEqualsPlain(ChicagoCase& c) {

@@ -44,7 +44,10 @@ const std::string& fiveStationsRun() {
       return keys;
     };
     const std::string place = "+\n\n";
-    std::string k = "\n" "\n\n\n\n\n" "\n\n\n\n";  // traffic map, propagation screens
+    std::string k =
+        "\n"
+        "\n\n\n\n\n"
+        "\n\n\n\n";  // traffic map, propagation screens
     k += place + "9" + times(10, "{Right}") + place + times(20, "{Left}") + place;
     k += times(10, "{Right}") + times(6, "{Up}") + place + times(12, "{Down}") + place + "C";
     k += times(5, "\n") + "\n" + "3\nq\n";  // the five views, the received messages, the menus

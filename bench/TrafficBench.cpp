@@ -6,15 +6,14 @@
 #include <atomic>
 #include <barrier>
 #include <bit>
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <boost/graph/dijkstra_shortest_paths_no_color_map.hpp>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/dijkstra_shortest_paths.hpp>
-#include <boost/graph/dijkstra_shortest_paths_no_color_map.hpp>
 
 #include "../tests/traffic/DenseRouteTree.h"
 #include "shell/DataReader.h"
@@ -127,8 +126,9 @@ void BM_OneTreeDense(benchmark::State& state) {
 }
 BENCHMARK(BM_OneTreeDense)->Unit(benchmark::kMicrosecond);
 
-using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS,
-                                         boost::no_property, boost::property<boost::edge_weight_t, float>>;
+using BoostGraph =
+    boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                          boost::property<boost::edge_weight_t, float>>;
 
 // The links the search can use (the last link of each node pair, cost above 0), nodes 1..N.
 BoostGraph boostGraph(const BenchNetwork& net, const LinkIndexTable& table) {
@@ -153,8 +153,8 @@ void BM_OneTreeBoostGraph(benchmark::State& state) {
     origin = origin % static_cast<std::size_t>(net.nodeCount) + 1;
     boost::dijkstra_shortest_paths(
         graph, origin,
-        boost::predecessor_map(boost::make_iterator_property_map(
-                                   pred.begin(), boost::get(boost::vertex_index, graph)))
+        boost::predecessor_map(
+            boost::make_iterator_property_map(pred.begin(), boost::get(boost::vertex_index, graph)))
             .distance_map(boost::make_iterator_property_map(
                 dist.begin(), boost::get(boost::vertex_index, graph))));
     benchmark::DoNotOptimize(dist.data());
@@ -174,8 +174,8 @@ void BM_OneTreeBoostGraphNoColorMap(benchmark::State& state) {
     origin = origin % static_cast<std::size_t>(net.nodeCount) + 1;
     boost::dijkstra_shortest_paths_no_color_map(
         graph, origin,
-        boost::predecessor_map(boost::make_iterator_property_map(
-                                   pred.begin(), boost::get(boost::vertex_index, graph)))
+        boost::predecessor_map(
+            boost::make_iterator_property_map(pred.begin(), boost::get(boost::vertex_index, graph)))
             .distance_map(boost::make_iterator_property_map(
                 dist.begin(), boost::get(boost::vertex_index, graph))));
     benchmark::DoNotOptimize(dist.data());
@@ -206,7 +206,8 @@ void BM_RandomLinkCostsOneByOne(benchmark::State& state) {
   RandomSource random;
   for (auto _ : state) {
     for (int i = 1; i <= net.linkCount; ++i) {
-      const float cost = net.tMin[i] + kRandomCostA * std::sqrt(net.tMin[i]) * normalDeviate(random);
+      const float cost =
+          net.tMin[i] + kRandomCostA * std::sqrt(net.tMin[i]) * normalDeviate(random);
       trnd[i] = cost < 0.01f ? 0.01f : cost;
     }
     benchmark::DoNotOptimize(trnd.data());
@@ -333,9 +334,9 @@ RunResult runAssignment(const BenchNetwork& net, const LinkIndexTable& table, in
   int iteration = 0;
 
   auto routeOrigin = [&](int origin, std::vector<float>& trnd, RouteSearchWorkspace& workspace) {
-    RandomSource random(
-        (static_cast<std::uint64_t>(iteration - 1) * static_cast<std::uint64_t>(n) +
-         static_cast<std::uint64_t>(origin - 1)) * drawsPerOrigin);
+    RandomSource random((static_cast<std::uint64_t>(iteration - 1) * static_cast<std::uint64_t>(n) +
+                         static_cast<std::uint64_t>(origin - 1)) *
+                        drawsPerOrigin);
     randomizeLinkCosts(kRandomCostA, t, trnd, random);
     const RouteTree& tree = trees[static_cast<std::size_t>(origin)];
     buildRouteTree(origin, trnd, table, workspace, trees[static_cast<std::size_t>(origin)]);
@@ -410,8 +411,15 @@ void BM_TwentyIterations(benchmark::State& state) {
   state.counters["threads"] = threadCount;
 }
 BENCHMARK(BM_TwentyIterations)
-    ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(15)->Arg(16)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // One iteration the literal way: random costs, dense tree and dense loading for every origin.
 void BM_OneIterationDense(benchmark::State& state) {

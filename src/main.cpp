@@ -109,10 +109,10 @@ int runProgram(std::string_view program, std::span<const qelt::ProgramEntry> pro
   }
 
   qelt::Console console(*backend, shots.get());
-  qelt::ProgramContext context{console, options.threads > 0
-                                            ? options.threads
-                                            : static_cast<int>(std::max(
-                                                  1u, std::thread::hardware_concurrency()))};
+  qelt::ProgramContext context{
+      console, options.threads > 0
+                   ? options.threads
+                   : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))};
   return qelt::runPrograms(program, programs, context);
 }
 
@@ -147,16 +147,18 @@ int runDemo(std::span<const qelt::ProgramEntry> programs, RunOptions options) {
   std::error_code error;
   fs::remove_all(shots, error);
   if (!options.shots) options.shots = shots.string();
-  std::printf("qelt demo: there is no display, so the demo tour runs headless: the typical run of\n"
-              "the suite on the sample network, from the import to the polling throughput...\n");
+  std::printf(
+      "qelt demo: there is no display, so the demo tour runs headless: the typical run of\n"
+      "the suite on the sample network, from the import to the polling throughput...\n");
   std::fflush(stdout);
   const int status = runProgram("mainmenu", programs, options,
                                 qelt::parseKeyScript(qelt::demoTourScript(), "demo tour"));
-  std::printf("qelt demo: %s; its screens are in\n  %s\n"
-              "(NNNN.png with NNNN.txt, one per wait for input); on a display, make demo lets\n"
-              "you use the suite yourself\n",
-              status == 0 ? "the tour ended at the main menu" : "the tour stopped early",
-              options.shots->c_str());
+  std::printf(
+      "qelt demo: %s; its screens are in\n  %s\n"
+      "(NNNN.png with NNNN.txt, one per wait for input); on a display, make demo lets\n"
+      "you use the suite yourself\n",
+      status == 0 ? "the tour ended at the main menu" : "the tour stopped early",
+      options.shots->c_str());
   return status;
 }
 
@@ -192,9 +194,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "qelt init: %s\n", error.what());
       return 1;
     }
-    std::printf("qelt init: %s is a home directory now; start the suite there with\n"
-                "  cd %s && ./mainmenu\n",
-                args[0].c_str(), args[0].c_str());
+    std::printf(
+        "qelt init: %s is a home directory now; start the suite there with\n"
+        "  cd %s && ./mainmenu\n",
+        args[0].c_str(), args[0].c_str());
     return 0;
   }
   if (command == "import-tntp") return qelt::runImportTntp(args);

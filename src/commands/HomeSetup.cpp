@@ -47,8 +47,9 @@ void initHome(const fs::path& directory) {
   if (fs::exists(home, error)) {
     if (!fs::is_directory(home, error)) throw FatalError(home.string(), "is not a directory");
     if (!fs::is_empty(home, error))
-      throw FatalError(home.string(), "holds other files; a home is made only in a new or empty "
-                                      "directory");
+      throw FatalError(home.string(),
+                       "holds other files; a home is made only in a new or empty "
+                       "directory");
   }
   const fs::path import = home / "import";
   fs::create_directories(import / "file", error);

@@ -5,7 +5,9 @@
 
 namespace qelt {
 
-float vehiclesOnLink(float travelTime, float flow) { return flow * travelTime / 60; }
+float vehiclesOnLink(float travelTime, float flow) {
+  return flow * travelTime / 60;
+}
 
 float offeredLoad(float vehicles, const TransmissionParams& params) {
   return vehicles / (params.slotsPerSecond * params.interval) * params.penetration;
@@ -36,10 +38,14 @@ int densityClass(float density) {
 
 std::uint8_t densityClassColour(int densityClass) {
   switch (densityClass) {
-    case 1: return colour::red;
-    case 2: return colour::green;
-    case 3: return colour::blue;
-    default: return colour::lightGrey;
+    case 1:
+      return colour::red;
+    case 2:
+      return colour::green;
+    case 3:
+      return colour::blue;
+    default:
+      return colour::lightGrey;
   }
 }
 

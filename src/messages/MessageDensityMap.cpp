@@ -52,8 +52,7 @@ void drawMessageDensityMap(Console& console, const RoadNetwork& sections,
   console.setWorldWindow(messageMapWindow);
 
   assert(offeredLoad.size() <= sections.links.size());
-  const int linkCount =
-      static_cast<int>(std::min(offeredLoad.size(), sections.links.size())) - 1;
+  const int linkCount = static_cast<int>(std::min(offeredLoad.size(), sections.links.size())) - 1;
   for (int i = 1; i <= linkCount; ++i) {
     const float load = offeredLoad[static_cast<std::size_t>(i)];
     if (skipLowLoad > 0 && load < 1) continue;

@@ -101,7 +101,8 @@ std::vector<MergePlace> mergeOrder(std::span<const std::vector<MessageRecord>> c
       if (best == chunks.size() || headTenths[k] < headTenths[best]) best = k;
     }
     order.push_back({static_cast<int>(best), head[best]});
-    if (static_cast<std::size_t>(++head[best]) < chunks[best].size()) headTenths[best] = tenthsOf(best);
+    if (static_cast<std::size_t>(++head[best]) < chunks[best].size())
+      headTenths[best] = tenthsOf(best);
   }
   return order;
 }

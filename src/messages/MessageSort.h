@@ -17,7 +17,7 @@ inline constexpr int maxChunkCount = 14;
 // How N messages are cut: Q = N / 14 + 0.5 to the nearest integer (halves to even), K = N / Q
 // rounded up; chunks 1..K-1 hold Q messages, chunk K the rest. N = 0 gives one empty chunk.
 struct ChunkPlan {
-  std::int32_t chunkSize = 0;        // Q
+  std::int32_t chunkSize = 0;       // Q
   std::vector<std::int32_t> sizes;  // size(k) at index k - 1; K = sizes.size()
   int chunkCount() const { return static_cast<int>(sizes.size()); }
 };

@@ -105,10 +105,9 @@ ProgressCounter::ProgressCounter(Console& console, int row, int column, std::str
 void ProgressCounter::show(double count) {
   values_[0] = count;
   const std::string field = wholeField(count, fieldWidth_);
-  const bool inPlace = !shownField_.empty() && !field.empty() &&
-                       field.size() == shownField_.size() &&
-                       column_ + static_cast<int>(shownLength_) <=
-                           console_.screen().layout().columns;
+  const bool inPlace =
+      !shownField_.empty() && !field.empty() && field.size() == shownField_.size() &&
+      column_ + static_cast<int>(shownLength_) <= console_.screen().layout().columns;
   if (!inPlace) {
     // The first print, or one whose line moves: the whole line, through the pattern.
     const std::string line = formatPattern(pattern_, values_);

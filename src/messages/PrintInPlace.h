@@ -40,8 +40,8 @@ class ProgressCounter {
   int row_;
   int column_;
   std::string pattern_;
-  std::vector<double> values_;   // the counter first, then the others
-  std::size_t fieldStart_ = 0;   // where the counter stands in the line
+  std::vector<double> values_;  // the counter first, then the others
+  std::size_t fieldStart_ = 0;  // where the counter stands in the line
   std::size_t fieldWidth_ = 0;
   std::string shownField_;       // the counter as last printed; empty before the first print
   std::size_t shownLength_ = 0;  // the length of the line as last printed

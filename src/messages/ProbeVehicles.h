@@ -25,7 +25,7 @@ struct ProbeVehicle {
 struct ProbePair {
   int origin = 0;
   int destination = 0;
-  float demand = 0;         // q, trips of the pair
+  float demand = 0;        // q, trips of the pair
   std::int32_t count = 0;  // PV: probe vehicles drawn
 };
 
@@ -33,14 +33,14 @@ struct ProbePair {
 // order of the matrix (origin, then destination), and the totals.
 struct ProbeDraw {
   std::vector<ProbePair> pairs;
-  double total = 0;            // sum of all demands, fractions included (kept exact to the
-                               // trip in double precision, also for millions of trips)
+  double total = 0;             // sum of all demands, fractions included (kept exact to the
+                                // trip in double precision, also for millions of trips)
   std::int32_t probeCount = 0;  // NP
 };
 
 // Called after each pair that got a probe vehicle, with the totals so far.
-using ProbePairShown = std::function<void(const ProbePair& pair, double totalSoFar,
-                                          std::int32_t probeCountSoFar)>;
+using ProbePairShown =
+    std::function<void(const ProbePair& pair, double totalSoFar, std::int32_t probeCountSoFar)>;
 
 // Every whole vehicle of every OD pair (one draw u each; a fraction of a demand is counted in
 // the total but never drawn) is a probe vehicle when u x 100 <= percentage.
@@ -59,7 +59,6 @@ std::vector<ProbeVehicle> assignVehicleNumbers(std::span<const ProbePair> pairs,
 // vertical map distance being divided by 0.7 to undo the squeeze of the map. When there are
 // fewer than five links, or a sampled link joins two nodes at one map position, the mean is
 // taken over every link whose nodes lie apart; nothing when there is none.
-std::optional<float> estimateKmPerMapUnit(std::span<const Node> nodes,
-                                          std::span<const Link> links);
+std::optional<float> estimateKmPerMapUnit(std::span<const Node> nodes, std::span<const Link> links);
 
 }  // namespace qelt

@@ -58,7 +58,8 @@ std::vector<LinkTraffic> loadSectionTraffic(const std::string& workDir, int sect
   std::vector<LinkTraffic> traffic = loadLinkTraffic(path);
   const int count = static_cast<int>(traffic.size()) - 1;
   if (count != sectionLinkCount)
-    throw FatalError(path, "holds " + std::to_string(count) + " section links but \"schakels.sec\" " +
+    throw FatalError(path, "holds " + std::to_string(count) +
+                               " section links but \"schakels.sec\" " +
                                std::to_string(sectionLinkCount) +
                                ": the sections changed since the analytical message model ran");
   return traffic;
@@ -80,9 +81,8 @@ std::vector<LinkTraffic> sectionTravelTimes(const std::vector<LinkTraffic>& pare
                            "): the sections and the assignment come from different versions "
                            "of the network");
     if (section.sectionCount < 1)
-      throw FatalError(sectionTablePath,
-                       line + ", field 4: section count " + std::to_string(section.sectionCount) +
-                           " is below 1");
+      throw FatalError(sectionTablePath, line + ", field 4: section count " +
+                                             std::to_string(section.sectionCount) + " is below 1");
     const LinkTraffic& parent = parentLinks[static_cast<std::size_t>(section.link)];
     result.push_back({static_cast<float>(section.from), static_cast<float>(section.to),
                       parent.travelTime / static_cast<float>(section.sectionCount), parent.flow});

@@ -12,7 +12,9 @@ namespace qelt {
 
 namespace {
 
-float orDefault(float entered, float fallback) { return entered == 0 ? fallback : entered; }
+float orDefault(float entered, float fallback) {
+  return entered == 0 ? fallback : entered;
+}
 
 // One step of the dialog: the default line in white on row 2, the prompt in yellow on row 1.
 float askWithDefault(Console& console, std::string_view defaultLine, std::string_view prompt) {

@@ -43,11 +43,11 @@ struct TripMessage {
 
 // How a trip ended.
 enum class TripEnd {
-  noInterval,      // the shortest gap is 0: nothing happens
-  arrivesFirst,    // the trip is shorter than the first offset: no message, no markers
-  unreachable,     // the travel times do not reach the destination: no message, no markers
-  done,            // the markers are drawn; the messages (maybe none) are complete
-  routeCycle,      // the route tree leads round in a circle: the tree file is broken
+  noInterval,    // the shortest gap is 0: nothing happens
+  arrivesFirst,  // the trip is shorter than the first offset: no message, no markers
+  unreachable,   // the travel times do not reach the destination: no message, no markers
+  done,          // the markers are drawn; the messages (maybe none) are complete
+  routeCycle,    // the route tree leads round in a circle: the tree file is broken
 };
 
 // Produces the messages of one trip, from the arrival backwards to the departure, drawing from

@@ -221,7 +221,8 @@ ImportedNetwork importNetwork(const std::string& home, const std::string& import
     if (replacesUnfinished) {
       std::error_code error;
       std::filesystem::remove_all(target, error);
-      if (error) throw FatalError(target, "cannot remove the unfinished import: " + error.message());
+      if (error)
+        throw FatalError(target, "cannot remove the unfinished import: " + error.message());
     }
     if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
       const int error = errno;

@@ -1,13 +1,12 @@
 // Generation of the sample network.
 #include "network/SampleNetwork.h"
 
-#include "network/ImportFiles.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
 
+#include "network/ImportFiles.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataWriter.h"
 

@@ -1,8 +1,6 @@
 // Reading, conversion and writing of TNTP networks.
 #include "network/TntpImport.h"
 
-#include "network/ImportFiles.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "network/ImportFiles.h"
 #include "network/ImportNetwork.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "messages/MessageDensityMap.h"
@@ -99,14 +99,16 @@ __attribute__((always_inline)) inline Lanes broadcast(float value) {
   return Lanes{value, value, value, value, value, value, value, value};
 }
 
-__attribute__((always_inline)) inline Lanes laneWeight(Lanes wanted, Lanes interferer, Lanes bothZero) {
+__attribute__((always_inline)) inline Lanes laneWeight(Lanes wanted, Lanes interferer,
+                                                       Lanes bothZero) {
   const Lanes denominator = wanted + interferer;
   return denominator == 0 ? bothZero : wanted / denominator;
 }
 
 template <int>
-__attribute__((always_inline)) inline void laneSumsBody(const WeightTerms& terms, const AlohaInput& input, std::size_t first,
-                         float bothZeroValue, LinkSums* out) {
+__attribute__((always_inline)) inline void laneSumsBody(const WeightTerms& terms,
+                                                        const AlohaInput& input, std::size_t first,
+                                                        float bothZeroValue, LinkSums* out) {
   Lanes wanted1{}, wanted2{}, wanted3{};
   LaneMask hasSecond{}, hasThird{};
   for (int lane = 0; lane < laneCount; ++lane) {
@@ -142,9 +144,9 @@ __attribute__((always_inline)) inline void laneSumsBody(const WeightTerms& terms
   }
 }
 
-__attribute__((target("avx2"))) void laneSumsWide(const WeightTerms& terms,
-                                                  const AlohaInput& input, std::size_t first,
-                                                  float bothZero, LinkSums* out) {
+__attribute__((target("avx2"))) void laneSumsWide(const WeightTerms& terms, const AlohaInput& input,
+                                                  std::size_t first, float bothZero,
+                                                  LinkSums* out) {
   laneSumsBody<0>(terms, input, first, bothZero, out);
 }
 
@@ -335,8 +337,8 @@ std::vector<float> analyseAlohaThroughput(Console& console, const std::string& w
                                           const RadioParams& params,
                                           const TransmissionParams& transmission,
                                           const DistinctiveAmounts& limits, int threads) {
-  const std::vector<Node> nodes = loadNodes(dataFilePath(workDir, "knopen.sec"),
-                                            ValueForm::integer16);
+  const std::vector<Node> nodes =
+      loadNodes(dataFilePath(workDir, "knopen.sec"), ValueForm::integer16);
   const std::string trafficPath = dataFilePath(workDir, "tijdflow.sec");
   const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, sections.linkCount());
   const int linkCount = static_cast<int>(traffic.size()) - 1;
@@ -354,7 +356,8 @@ std::vector<float> analyseAlohaThroughput(Console& console, const std::string& w
     printProgress(console, i);
     const std::size_t at = static_cast<std::size_t>(i);
     const LinkTraffic& record = traffic[at];
-    const Node& from = nodes[static_cast<std::size_t>(endNode(record.from, nodeCount, trafficPath, i))];
+    const Node& from =
+        nodes[static_cast<std::size_t>(endNode(record.from, nodeCount, trafficPath, i))];
     const Node& to = nodes[static_cast<std::size_t>(endNode(record.to, nodeCount, trafficPath, i))];
     const float xm = (projection.kmX(from.x) + projection.kmX(to.x)) / 2;
     const float ym = (projection.kmY(from.y) + projection.kmY(to.y)) / 2;

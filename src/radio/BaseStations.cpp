@@ -10,7 +10,9 @@
 
 namespace qelt {
 
-int stationCapacity(RadioProgram program) { return program == RadioProgram::pollthr ? 30 : 20; }
+int stationCapacity(RadioProgram program) {
+  return program == RadioProgram::pollthr ? 30 : 20;
+}
 
 std::vector<BaseStation> removeStationsAt(BaseStationTable& table, float x, float y) {
   std::vector<BaseStation> removed;
@@ -159,8 +161,8 @@ void drawCoverageCircles(Console& console, const BaseStation& station,
 // "+": a new station at the cursor with its height, gain (and channel), figures and circles.
 // Returns false when the table is full: then only a notice is shown in the prompt place.
 bool placeStation(Console& console, BaseStationTable& table, WorldPoint at,
-                  const RadioParams& params, const MapProjection& projection,
-                  RadioProgram program, PlacementResult& result) {
+                  const RadioParams& params, const MapProjection& projection, RadioProgram program,
+                  PlacementResult& result) {
   if (table.isFull()) {
     console.setColour(colour::lightRed);
     console.printAt(promptRow, promptColumn, fullTableNotice(table.capacity));
@@ -173,17 +175,17 @@ bool placeStation(Console& console, BaseStationTable& table, WorldPoint at,
   console.fill(at, colour::yellow, colour::blue);
 
   const auto isPositive = [](float value) { return value > 0; };
-  float height = askStationValue(console, "(Default = 100 m.)             ",
-                                 "Base station antenna height ", 100, isPositive,
-                                 "The height must be above 0");
+  float height =
+      askStationValue(console, "(Default = 100 m.)             ", "Base station antenna height ",
+                      100, isPositive, "The height must be above 0");
   if (!usesMetres(program)) height /= 1000;
   if (program == RadioProgram::pollthr) {
     console.setColour(colour::white);
     console.printAt(promptRow, promptColumn, std::string(34, ' '));
   }
-  const float gain = askStationValue(console, "(Default = 1: Omni directional)",
-                                     "Antenna gain pattern        ", 1,
-                                     [](float) { return true; }, "");
+  const float gain = askStationValue(
+      console, "(Default = 1: Omni directional)", "Antenna gain pattern        ", 1,
+      [](float) { return true; }, "");
   console.setColour(colour::white);
   console.printAt(promptRow, promptColumn, std::string(29, ' '));
   console.printAt(promptRow + 1, promptColumn, std::string(31, ' '));
@@ -256,7 +258,7 @@ PlacementResult placeBaseStations(Console& console, BaseStationTable& table,
     console.printAt(21, 1, std::string(18, ' '));
     if (isNoticeShown) {
       console.printAt(promptRow, promptColumn,
-              std::string(fullTableNotice(table.capacity).size(), ' '));
+                      std::string(fullTableNotice(table.capacity).size(), ' '));
       isNoticeShown = false;
     }
     if (key.empty()) continue;
@@ -265,20 +267,31 @@ PlacementResult placeBaseStations(Console& console, BaseStationTable& table,
 
     WorldPoint moved = cursor;
     switch (character) {
-      case 'M': moved.x += step; break;
-      case 'K': moved.x -= step; break;
-      case 'P': moved.y += step; break;
-      case 'H': moved.y -= step; break;
+      case 'M':
+        moved.x += step;
+        break;
+      case 'K':
+        moved.x -= step;
+        break;
+      case 'P':
+        moved.y += step;
+        break;
+      case 'H':
+        moved.y -= step;
+        break;
       case '+':
         isNoticeShown = !placeStation(console, table, cursor, params, projection, program, result);
         break;
-      case '-': removeStations(console, table, cursor, projection); break;
+      case '-':
+        removeStations(console, table, cursor, projection);
+        break;
       case 'c':
       case 'C':
         compactStations(table);
         result.compacted = true;
         break;
-      default: break;
+      default:
+        break;
     }
     if (character != 'e' && character != 'E') {
       drawCursor(console, cursor, colour::black);

@@ -171,7 +171,8 @@ std::vector<StationKm> linkMidpoints(const std::vector<Node>& nodes,
   std::vector<StationKm> midpoints(traffic.size());
   for (std::size_t i = 1; i < traffic.size(); ++i) {
     const int link = static_cast<int>(i);
-    const Node& from = nodes[static_cast<std::size_t>(endNode(traffic[i].from, nodeCount, path, link))];
+    const Node& from =
+        nodes[static_cast<std::size_t>(endNode(traffic[i].from, nodeCount, path, link))];
     const Node& to = nodes[static_cast<std::size_t>(endNode(traffic[i].to, nodeCount, path, link))];
     midpoints[i] = {(projection.kmX(from.x) + projection.kmX(to.x)) / 2,
                     (projection.kmY(from.y) + projection.kmY(to.y)) / 2};
@@ -197,8 +198,9 @@ void showChannelLegend(Console& console, const TransmissionParams& transmission)
   console.setMode(DisplayMode::map);
   console.setColour(colour::white);
   console.setWorldWindow(messageMapWindow);
-  console.printAt(1, 1,
-          "            COVERAGE AREAS OF RECEIVING BASE STATIONS                                  ");
+  console.printAt(
+      1, 1,
+      "            COVERAGE AREAS OF RECEIVING BASE STATIONS                                  ");
   console.setColour(colour::yellow);
   console.moveCursor(2, 1);
   console.printFormatted(
@@ -250,10 +252,9 @@ CellAssignment assignCells(Console& console, const std::string& workDir,
 }
 
 PollingResult computePollingThroughput(Console& console, const std::string& workDir,
-                                       const RoadNetwork& sections,
-                                       const BaseStationTable& table,
-                                       const MapProjection& projection,
-                                       const CellAssignment& cells, const RadioParams& params,
+                                       const RoadNetwork& sections, const BaseStationTable& table,
+                                       const MapProjection& projection, const CellAssignment& cells,
+                                       const RadioParams& params,
                                        const TransmissionParams& transmission, int channelCount,
                                        const DistinctiveAmounts& limits) {
   const std::vector<Node> nodes =
@@ -287,8 +288,7 @@ PollingResult computePollingThroughput(Console& console, const std::string& work
       console.moveCursor(19, 1);
       console.printFormatted("Throughput : ##.####", {perKm});
       drawSectionLink(console, sections, i,
-                      lengthKm == 0 ? colour::lightGrey : distinctiveColour(perKm, limits),
-                      false);
+                      lengthKm == 0 ? colour::lightGrey : distinctiveColour(perKm, limits), false);
     }
     console.setColour(colour::yellow);
     console.moveCursor(18, 1);

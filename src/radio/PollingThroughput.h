@@ -87,10 +87,9 @@ CellAssignment assignCells(Console& console, const std::string& workDir,
 // per link, and draws the throughput map over the received-traffic legend with the lines of
 // each station; then waits for Enter.
 PollingResult computePollingThroughput(Console& console, const std::string& workDir,
-                                       const RoadNetwork& sections,
-                                       const BaseStationTable& table,
-                                       const MapProjection& projection,
-                                       const CellAssignment& cells, const RadioParams& params,
+                                       const RoadNetwork& sections, const BaseStationTable& table,
+                                       const MapProjection& projection, const CellAssignment& cells,
+                                       const RadioParams& params,
                                        const TransmissionParams& transmission, int channelCount,
                                        const DistinctiveAmounts& limits);
 

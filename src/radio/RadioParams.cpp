@@ -10,7 +10,9 @@
 
 namespace qelt {
 
-bool usesMetres(RadioProgram program) { return program == RadioProgram::thrsim; }
+bool usesMetres(RadioProgram program) {
+  return program == RadioProgram::thrsim;
+}
 
 RadioParams radioParamsOf(const PropagationEntries& entries, RadioProgram program) {
   const float height = usesMetres(program) ? entries.vehicleHeightM : entries.vehicleHeightM / 1000;
@@ -18,9 +20,8 @@ RadioParams radioParamsOf(const PropagationEntries& entries, RadioProgram progra
   RadioParams params;
   params.threshold = entries.threshold;
   params.noisePower = boltzmannConstant * noiseTemperature * entries.noiseFactor * entries.bitRate;
-  params.mobileFactor =
-      height * height * (frequencyRatio * frequencyRatio) * entries.vehicleGain *
-      entries.transmitPowerW;
+  params.mobileFactor = height * height * (frequencyRatio * frequencyRatio) * entries.vehicleGain *
+                        entries.transmitPowerW;
   return params;
 }
 
@@ -34,8 +35,7 @@ float receptionProbability(float stationConstant, float distance, const RadioPar
 }
 
 float coverageRadius(float stationConstant, float probability, const RadioParams& params) {
-  return std::pow(-stationConstant * std::log(probability) /
-                      (params.noisePower * params.threshold),
+  return std::pow(-stationConstant * std::log(probability) / (params.noisePower * params.threshold),
                   0.25f);
 }
 
@@ -76,8 +76,8 @@ float askValue(Console& console, int row, int column, std::string_view prompt, f
     // The typed reply is wiped before the prompt comes again.
     console.setColour(colour::lightRed);
     console.printAt(refusalRow, refusalColumn,
-            range == Range::positive ? " The value must be above 0        "
-                                     : " The value must not be below 0    ");
+                    range == Range::positive ? " The value must be above 0        "
+                                             : " The value must not be below 0    ");
     console.printAt(row, column, std::string(18, ' '));
   }
 }
@@ -111,35 +111,31 @@ RadioParams showPropagationScreens(Console& console, RadioProgram program) {
   console.setColour(colour::white);
   const std::string blockBlank(isThrsim ? 64 : 65, ' ');
   const std::string listBlank(50, ' ');
-  printTextRows(
-      console, 3, 9,
-      {blockBlank,
-       isThrsim ? "                   PATH LOSS [Model Egli]                       "
-                : "                   PATH LOSS [Model Egli]                        ",
-       blockBlank,
-       isThrsim ? "  Pr = { (Hr^2 Ht^2) / Ro^4 } * Gr * Gt * Pt * (40 MHz / f)^ 2  "
-                : "  Pr = { (Hr^2 * Ht^2) / Ro^4 } * Gr * Gt * Pt * (40 MHz / f)^2  ",
-       blockBlank, "", listBlank, "  Pr = received local-mean power                  ", listBlank,
-       "  Hr = base station antenna height                ",
-       "  Ht = vehicle antenna height                     ",
-       "  Ro = distance between vehicle and base station  ",
-       "  Gr = base station antenna gain                  ",
-       "  Gt = vehicle antenna gain                       ",
-       "  Pt = vehicle transmit power                     ",
-       "  f  = carrier frequency                          ", listBlank});
+  printTextRows(console, 3, 9,
+                {blockBlank,
+                 isThrsim ? "                   PATH LOSS [Model Egli]                       "
+                          : "                   PATH LOSS [Model Egli]                        ",
+                 blockBlank,
+                 isThrsim ? "  Pr = { (Hr^2 Ht^2) / Ro^4 } * Gr * Gt * Pt * (40 MHz / f)^ 2  "
+                          : "  Pr = { (Hr^2 * Ht^2) / Ro^4 } * Gr * Gt * Pt * (40 MHz / f)^2  ",
+                 blockBlank, "", listBlank, "  Pr = received local-mean power                  ",
+                 listBlank, "  Hr = base station antenna height                ",
+                 "  Ht = vehicle antenna height                     ",
+                 "  Ro = distance between vehicle and base station  ",
+                 "  Gr = base station antenna gain                  ",
+                 "  Gt = vehicle antenna gain                       ",
+                 "  Pt = vehicle transmit power                     ",
+                 "  f  = carrier frequency                          ", listBlank});
   console.setColour(colour::yellow);
   console.printAt(9, 60, isThrsim ? "   Values   " : "   Values     ");
   entries.vehicleHeightM = askValue(console, 13, 60, "   2 m.   ", 2,
                                     isThrsim ? " ## metres " : " #.### metres ", Range::positive);
-  entries.vehicleGain =
-      askValue(console, 16, 60, "   1      ", 1, isThrsim ? "   ##      " : "    ##        ",
-               Range::any);
-  entries.transmitPowerW =
-      askValue(console, 17, 60, "   1 watt ", 1, isThrsim ? "  ### watt " : "   ### watt   ",
-               Range::any);
-  entries.frequencyMHz =
-      askValue(console, 18, 60, " 800 MHz  ", 800, isThrsim ? " #### MHz  " : "  #### MHz    ",
-               Range::positive);
+  entries.vehicleGain = askValue(console, 16, 60, "   1      ", 1,
+                                 isThrsim ? "   ##      " : "    ##        ", Range::any);
+  entries.transmitPowerW = askValue(console, 17, 60, "   1 watt ", 1,
+                                    isThrsim ? "  ### watt " : "   ### watt   ", Range::any);
+  entries.frequencyMHz = askValue(console, 18, 60, " 800 MHz  ", 800,
+                                  isThrsim ? " #### MHz  " : "  #### MHz    ", Range::positive);
   waitAtScreenEnd(console);
 
   console.clearScreen();
@@ -147,20 +143,19 @@ RadioParams showPropagationScreens(Console& console, RadioProgram program) {
   console.setColour(colour::white);
   const std::string titleBlank(51, ' ');
   const std::string termBlank(32, ' ');
-  printTextRows(console, 3, 9,
-                {titleBlank, "       Probability of Succesful Reception          ",
-                 program == RadioProgram::pollthr
-                     ? "            without Co-Channel Cells               "
-                     : "              without Interference                 ",
-                 titleBlank, "     P (Pr > z N ) = exp { -z k To F rb / Pr }     ", titleBlank, "",
-                 termBlank, " Pr = received local mean power ", termBlank,
-                 " z  = receiver threshold        ", " k  = Boltzmanns constant       ",
-                 " To = 290 Kelvin                ", " F  = man-made noise factor     ",
-                 " rb = bit rate                  ", termBlank});
+  printTextRows(
+      console, 3, 9,
+      {titleBlank, "       Probability of Succesful Reception          ",
+       program == RadioProgram::pollthr ? "            without Co-Channel Cells               "
+                                        : "              without Interference                 ",
+       titleBlank, "     P (Pr > z N ) = exp { -z k To F rb / Pr }     ", titleBlank, "", termBlank,
+       " Pr = received local mean power ", termBlank, " z  = receiver threshold        ",
+       " k  = Boltzmanns constant       ", " To = 290 Kelvin                ",
+       " F  = man-made noise factor     ", " rb = bit rate                  ", termBlank});
   console.setColour(colour::yellow);
   console.printAt(10, 42, "   Values         ");
-  entries.threshold = askValue(console, 13, 42, " 4  (= 6 dB)    ", 4, " ##              ",
-                               Range::notNegative);
+  entries.threshold =
+      askValue(console, 13, 42, " 4  (= 6 dB)    ", 4, " ##              ", Range::notNegative);
   console.printAt(14, 42, isThrsim ? "  4 10^-21 / To   " : " 4 10^-21 / To    ");
   entries.noiseFactor =
       askValue(console, 16, 42, "    1           ", 1, "  #              ", Range::positive);

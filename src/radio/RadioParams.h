@@ -16,13 +16,13 @@ bool usesMetres(RadioProgram program);
 
 // What the two screens ask for, as typed (0 already replaced by the default).
 struct PropagationEntries {
-  float vehicleHeightM = 2;     // Ht, metres as typed
-  float vehicleGain = 1;        // Gt
-  float transmitPowerW = 1;     // Pt
-  float frequencyMHz = 800;     // f
-  float threshold = 4;          // z, a plain power ratio (4 = 6 dB)
-  float noiseFactor = 1;        // F, man-made noise
-  float bitRate = 48000;        // rb, bit/s
+  float vehicleHeightM = 2;  // Ht, metres as typed
+  float vehicleGain = 1;     // Gt
+  float transmitPowerW = 1;  // Pt
+  float frequencyMHz = 800;  // f
+  float threshold = 4;       // z, a plain power ratio (4 = 6 dB)
+  float noiseFactor = 1;     // F, man-made noise
+  float bitRate = 48000;     // rb, bit/s
 };
 
 // Boltzmann's constant as the model fixes it, and the noise temperature.
@@ -31,9 +31,9 @@ inline constexpr float noiseTemperature = 290;
 
 // The result of the two screens, in the program's unit of length.
 struct RadioParams {
-  float threshold = 4;             // z, receiver threshold (capture ratio)
-  float noisePower = 1.92e-16f;    // N = k * To * F * rb
-  float mobileFactor = 1e-8f;      // M = Ht^2 * (40 / f)^2 * Gt * Pt
+  float threshold = 4;           // z, receiver threshold (capture ratio)
+  float noisePower = 1.92e-16f;  // N = k * To * F * rb
+  float mobileFactor = 1e-8f;    // M = Ht^2 * (40 / f)^2 * Gt * Pt
 };
 
 // z, N and M of the entries: Ht is divided by 1000 for the km programs before it enters M.

@@ -45,8 +45,8 @@ SlotChance decideSlotChance(std::span<const SlotMessage> batch, const SlotStatio
 
 // One slot that carried at least one message.
 struct SlotOutcome {
-  int firstMessage = 0;  // the slot's messages: firstMessage .. firstMessage + messageCount - 1
-  int messageCount = 0;  //   of the message list (0-based)
+  int firstMessage = 0;   // the slot's messages: firstMessage .. firstMessage + messageCount - 1
+  int messageCount = 0;   //   of the message list (0-based)
   int wantedMessage = 0;  // index in the message list of the message listened to
   float survival = 0;
   bool isReceived = false;

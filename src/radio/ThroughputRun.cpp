@@ -24,15 +24,14 @@ void printRateLine(Console& console, std::string_view pattern,
 }
 
 // The probe-vehicle map of `transmission` with its title lines.
-void showProbeVehicleMap(Console& console, const std::string& workDir,
-                         const RoadNetwork& sections, const TransmissionParams& transmission,
-                         std::string_view ratePattern) {
+void showProbeVehicleMap(Console& console, const std::string& workDir, const RoadNetwork& sections,
+                         const TransmissionParams& transmission, std::string_view ratePattern) {
   const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, sections.linkCount());
   const LinkLoads loads = computeLinkLoads(traffic, transmission);
   drawMessageDensityMap(console, sections, loads.offeredLoad, -1, transmission.slotsPerSecond);
   console.setColour(colour::white);
-  console.printAt(1, 1,
-          "     MEAN NUMBER OF PROBE VEHICLES PER LINK TRANSMITTING TRAFFIC MESSAGES         ");
+  console.printAt(
+      1, 1, "     MEAN NUMBER OF PROBE VEHICLES PER LINK TRANSMITTING TRAFFIC MESSAGES         ");
   printRateLine(console, ratePattern, transmission);
 }
 
@@ -77,8 +76,8 @@ TransmissionParams editTransmissionParams(Console& console, const TransmitRecord
   console.printAt(1, 1, std::string(82, ' '));
   console.printAt(2, 1, std::string(76, ' '));
   TransmitRecord entered = current;
-  entered[0] = askKeeping(console, "(current value = ###.###%)",
-                          "Probe vehicle penetration rate ", current[0]);
+  entered[0] = askKeeping(console, "(current value = ###.###%)", "Probe vehicle penetration rate ",
+                          current[0]);
   entered[1] = askKeeping(console, "(current value = ### seconds)",
                           "Mean time interval between transmission ", current[1]);
   entered[2] = askKeeping(console, "(current value = ### slots/second)",
@@ -93,10 +92,11 @@ void showReceivedLegend(Console& console, RadioProgram program,
     console.setMode(DisplayMode::map);
     console.setColour(colour::white);
     console.setWorldWindow(messageMapWindow);
-    console.printAt(1, 1,
-            program == RadioProgram::pollthr
-                ? "       RECEIVED TRAFFIC MESSAGES USING POLLING TRANSMISSION SCHEME                "
-                : "       RECEIVED TRAFFIC MESSAGES USING SLOTTED ALOHA TRANSMISSION SCHEME          ");
+    console.printAt(
+        1, 1,
+        program == RadioProgram::pollthr
+            ? "       RECEIVED TRAFFIC MESSAGES USING POLLING TRANSMISSION SCHEME                "
+            : "       RECEIVED TRAFFIC MESSAGES USING SLOTTED ALOHA TRANSMISSION SCHEME          ");
     printRateLine(console,
                   "Penetration rate ###.##%, time interval ### seconds, ### time slots per second",
                   transmission);
@@ -158,11 +158,10 @@ void runThroughputProgram(ProgramContext& context, RadioProgram program,
                         "second");
 
     table.clear();
-    const PlacementResult placement =
-        placeBaseStations(console, table, radio, projection, program);
+    const PlacementResult placement = placeBaseStations(console, table, radio, projection, program);
     DistinctiveAmounts limits;
-    ThroughputPass step{console,      dirs.workDir, sections,  projection,     radio,
-                        transmission, table,        placement, limits,         context.threads};
+    ThroughputPass step{console,      dirs.workDir, sections,  projection, radio,
+                        transmission, table,        placement, limits,     context.threads};
     if (coverage) {
       coverage(step);
       limits = DistinctiveAmounts{};
@@ -170,8 +169,7 @@ void runThroughputProgram(ProgramContext& context, RadioProgram program,
     showReceivedLegend(console, program, transmission, limits);
     for (int j = 1; j <= table.count(); ++j) {
       if (table[j].isHole()) continue;
-      console.circle({table[j].x, table[j].y}, projection.mapLength(table[j].r10Km),
-                     colour::white);
+      console.circle({table[j].x, table[j].y}, projection.mapLength(table[j].r10Km), colour::white);
     }
     calculation(step);
 

@@ -33,11 +33,12 @@ std::optional<double> parseTypedNumber(std::string_view typed) {
   while (at < normal.size() && std::isdigit(static_cast<unsigned char>(normal[at]))) ++at, ++digits;
   if (at < normal.size() && normal[at] == '.') {
     ++at;
-    while (at < normal.size() && std::isdigit(static_cast<unsigned char>(normal[at]))) ++at, ++digits;
+    while (at < normal.size() && std::isdigit(static_cast<unsigned char>(normal[at])))
+      ++at, ++digits;
   }
   if (digits == 0) return std::nullopt;
-  if (at < normal.size() && (normal[at] == 'E' || normal[at] == 'e' || normal[at] == 'D' ||
-                             normal[at] == 'd')) {
+  if (at < normal.size() &&
+      (normal[at] == 'E' || normal[at] == 'e' || normal[at] == 'D' || normal[at] == 'd')) {
     normal[at++] = 'e';
     if (at < normal.size() && (normal[at] == '+' || normal[at] == '-')) ++at;
     std::size_t exponentDigits = 0;
@@ -96,7 +97,9 @@ void Console::setMode(DisplayMode mode) {
   backend_.refresh(screen_);
 }
 
-void Console::setColour(std::uint8_t foreground) { screen_.setForeground(foreground & 15); }
+void Console::setColour(std::uint8_t foreground) {
+  screen_.setForeground(foreground & 15);
+}
 
 void Console::setColour(std::uint8_t foreground, std::uint8_t background) {
   screen_.setForeground(foreground & 15);
@@ -109,7 +112,9 @@ void Console::clearScreen() {
   backend_.refresh(screen_);
 }
 
-void Console::moveCursor(int row, int column) { screen_.moveCursor(row, column); }
+void Console::moveCursor(int row, int column) {
+  screen_.moveCursor(row, column);
+}
 
 void Console::printText(std::string_view text, Separator after) {
   itemStartColumn_ = screen_.cursorColumn();
@@ -123,7 +128,9 @@ void Console::printAt(int row, int column, std::string_view text, Separator afte
   printText(text, after);
 }
 
-void Console::printNumber(double value, Separator after) { printText(formatNumber(value), after); }
+void Console::printNumber(double value, Separator after) {
+  printText(formatNumber(value), after);
+}
 
 void Console::printFormatted(std::string_view pattern, std::initializer_list<double> values,
                              Separator after) {
@@ -169,12 +176,13 @@ void Console::waitForEnter(std::string_view prompt, bool questionMark) {
 // Prints the prompt, then takes keys up to Enter, echoing them; an entry that the kind refuses
 // shows a short message in its place and is typed again.
 std::string Console::readEntry(std::string_view prompt, bool questionMark, EntryKind kind) {
-  std::string waitingFor = "an entry at row " + std::to_string(screen_.cursorRow()) +
-                           ", column " + std::to_string(screen_.cursorColumn());
+  std::string waitingFor = "an entry at row " + std::to_string(screen_.cursorRow()) + ", column " +
+                           std::to_string(screen_.cursorColumn());
   screen_.printText(prompt);
   if (questionMark) screen_.printText("? ");
   const Raster atPrompt = screen_;
-  if (!trimBlanks(prompt).empty()) waitingFor += " after \"" + std::string(trimBlanks(prompt)) + "\"";
+  if (!trimBlanks(prompt).empty())
+    waitingFor += " after \"" + std::string(trimBlanks(prompt)) + "\"";
 
   bool showingRefusal = false;
   for (;;) {
@@ -233,9 +241,13 @@ void Console::setViewport(PixelRect corners, std::optional<std::uint8_t> fillCol
   backend_.refresh(screen_);
 }
 
-void Console::clearViewport() { screen_.clearViewport(); }
+void Console::clearViewport() {
+  screen_.clearViewport();
+}
 
-void Console::setWorldWindow(WorldRect window) { screen_.setWorldWindow(window); }
+void Console::setWorldWindow(WorldRect window) {
+  screen_.setWorldWindow(window);
+}
 
 void Console::point(WorldPoint at, std::optional<std::uint8_t> colour) {
   screen_.point(at, colour);
@@ -264,12 +276,16 @@ void Console::fill(WorldPoint seed, std::uint8_t fillColour,
   backend_.refresh(screen_);
 }
 
-void Console::shortPause(long units) { backend_.pause(screen_, units); }
+void Console::shortPause(long units) {
+  backend_.pause(screen_, units);
+}
 
 void Console::recordWait() {
   if (recorder_) recorder_->record(screen_, programName_);
 }
 
-void Console::recordFinalScreen() { recordWait(); }
+void Console::recordFinalScreen() {
+  recordWait();
+}
 
 }  // namespace qelt

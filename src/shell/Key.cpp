@@ -16,12 +16,11 @@ std::string extended(char scanCode) {
 
 std::string keyQueryText(const Key& key) {
   switch (key.kind) {
-    case Key::Kind::character:
-      {
-        std::string text;
-        appendUtf8(text, key.character);
-        return text;
-      }
+    case Key::Kind::character: {
+      std::string text;
+      appendUtf8(text, key.character);
+      return text;
+    }
     case Key::Kind::enter:
       return "\r";
     case Key::Kind::escape:

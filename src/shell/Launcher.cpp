@@ -44,7 +44,8 @@ int runPrograms(std::string_view first, std::span<const ProgramEntry> programs,
     } catch (const ProgramStartRequest& request) {
       name = request.name;
     } catch (const InputEnded& ended) {
-      if (!ended.message.empty()) std::fprintf(stderr, "%s: %s\n", name.c_str(), ended.message.c_str());
+      if (!ended.message.empty())
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), ended.message.c_str());
       console.recordFinalScreen();
       return ended.exitStatus;
     } catch (const FatalError& error) {

@@ -1,8 +1,8 @@
 // The suite's written number form and its number-format patterns.
 #include "shell/NumberForm.h"
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -55,8 +55,8 @@ Decimal exactDecimal(double value) {
   value = std::fabs(value);
   if (value == 0) return result;
   char text[800];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value,
-                                    std::chars_format::scientific, exactDigitCount(value) - 1);
+  auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
+                                    exactDigitCount(value) - 1);
   assert(error == std::errc());
   // text: d.ddd...e[+-]xx
   const char* exponentMark = end;

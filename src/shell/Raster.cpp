@@ -1,14 +1,13 @@
 // The console's framebuffer: text cells, clipped graphics in world coordinates and flood fill.
 #include "shell/Raster.h"
 
-#include "shell/Utf8.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
 #include "shell/ConsoleFont.h"
+#include "shell/Utf8.h"
 
 namespace qelt {
 

@@ -18,7 +18,8 @@ NetworkList readNetworkList(const std::string& path, WorkDirsForm form) {
   DataReader variant(path);
   const bool integers = form == WorkDirsForm::integerReads;
   NetworkList list;
-  const long count = integers ? variant.readInteger() : std::lround(std::nearbyint(variant.readNumber()));
+  const long count =
+      integers ? variant.readInteger() : std::lround(std::nearbyint(variant.readNumber()));
   list.currentIndex = integers ? variant.readInteger() : variant.readNumber();
   if (count < 0) throw FatalError(path, "line 1: the count of networks is negative");
   for (long i = 0; i < count; ++i) {

@@ -6,7 +6,9 @@
 
 namespace qelt {
 
-std::string routeTreeFileName(int treeNumber) { return "BN." + std::to_string(treeNumber); }
+std::string routeTreeFileName(int treeNumber) {
+  return "BN." + std::to_string(treeNumber);
+}
 
 int routeTreeFieldWidth(int nodeCount) {
   int digits = 1;

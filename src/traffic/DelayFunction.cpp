@@ -18,7 +18,8 @@ void updateLinkCosts(std::span<const float> tMin, std::span<const float> flow,
                      std::span<const std::int16_t> capacity, const DelayParameters& delay,
                      std::span<float> t) {
   assert(flow.size() >= tMin.size() && capacity.size() >= tMin.size() && t.size() >= tMin.size());
-  for (std::size_t i = 1; i < tMin.size(); ++i) t[i] = delayTime(tMin[i], flow[i], capacity[i], delay);
+  for (std::size_t i = 1; i < tMin.size(); ++i)
+    t[i] = delayTime(tMin[i], flow[i], capacity[i], delay);
 }
 
 float speedFloorTime(float t, float lengthKm) {

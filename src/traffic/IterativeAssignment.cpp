@@ -38,13 +38,15 @@ int slotCountFor(int workerCount, int nodeCount) {
   if (workerCount == 0) return 1;
   const std::size_t byBudget = kSlotNodeBudget / (static_cast<std::size_t>(nodeCount) + 1);
   const auto wanted = static_cast<std::size_t>(kSlotsPerWorker * workerCount);
-  return static_cast<int>(std::max<std::size_t>(2 * static_cast<std::size_t>(workerCount),
-                                                std::min(wanted, byBudget)));
+  return static_cast<int>(
+      std::max<std::size_t>(2 * static_cast<std::size_t>(workerCount), std::min(wanted, byBudget)));
 }
 
 }  // namespace
 
-float smoothingWeight(int iteration) { return iteration == 1 ? 1.0f : 0.2f; }
+float smoothingWeight(int iteration) {
+  return iteration == 1 ? 1.0f : 0.2f;
+}
 
 std::uint64_t firstDrawOf(int treeNumber, int origin, int nodeCount, int linkCount) {
   const std::uint64_t originsBefore =
@@ -73,7 +75,9 @@ IterativeAssignment::IterativeAssignment(const AssignmentNetwork& network,
   for (RoutingMemory& memory : workerMemory_) memory.trnd.assign(t_.size(), 0.0f);
 }
 
-IterativeAssignment::~IterativeAssignment() { stopWorkers(); }
+IterativeAssignment::~IterativeAssignment() {
+  stopWorkers();
+}
 
 void IterativeAssignment::startIteration() {
   stopWorkers();

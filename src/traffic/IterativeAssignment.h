@@ -88,7 +88,7 @@ class IterativeAssignment {
   // T = delayTime(Tmin, F, Cap) for every link.
   void updateLinkCosts();
 
-  std::span<const float> costs() const { return t_; }         // T
+  std::span<const float> costs() const { return t_; }          // T
   std::span<const float> loadedFlows() const { return acc_; }  // Acc
   std::span<const float> flows() const { return f_; }          // F
 

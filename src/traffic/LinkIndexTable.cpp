@@ -11,8 +11,7 @@ namespace qelt {
 LinkIndexTable::LinkIndexTable(int nodeCount, std::span<const int> from, std::span<const int> to)
     : nodeCount_(nodeCount) {
   if (nodeCount < 0) throw FatalError({}, "negative number of nodes " + std::to_string(nodeCount));
-  if (from.size() != to.size())
-    throw FatalError({}, "link end lists of different lengths");
+  if (from.size() != to.size()) throw FatalError({}, "link end lists of different lengths");
   linkCount_ = from.empty() ? 0 : static_cast<int>(from.size()) - 1;
   for (int i = 1; i <= linkCount_; ++i) {
     for (int node : {from[static_cast<std::size_t>(i)], to[static_cast<std::size_t>(i)]}) {

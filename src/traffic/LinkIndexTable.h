@@ -45,7 +45,8 @@ class LinkIndexTable {
  private:
   int nodeCount_ = 0;
   int linkCount_ = 0;
-  std::vector<int> firstOut_ = std::vector<int>(2, 0);  // node a's out-links: [firstOut_[a], firstOut_[a + 1])
+  std::vector<int> firstOut_ =
+      std::vector<int>(2, 0);  // node a's out-links: [firstOut_[a], firstOut_[a + 1])
   std::vector<OutLink> outLinks_;
 };
 

@@ -14,7 +14,9 @@ std::uint64_t heapKey(float label, int node) {
   return (std::uint64_t{std::bit_cast<std::uint32_t>(label)} << 32) |
          static_cast<std::uint32_t>(node);
 }
-int keyNode(std::uint64_t key) { return static_cast<int>(key & 0xFFFFFFFFu); }
+int keyNode(std::uint64_t key) {
+  return static_cast<int>(key & 0xFFFFFFFFu);
+}
 float keyLabel(std::uint64_t key) {
   return std::bit_cast<float>(static_cast<std::uint32_t>(key >> 32));
 }

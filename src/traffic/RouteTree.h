@@ -18,7 +18,8 @@ struct RouteTree {
   int origin = 0;
   std::vector<float> dist;  // cost of the best route from the origin; kUnreachedDistance if none
   std::vector<int> pred;    // node before n on that route; 0 for the origin and unreached nodes
-  std::vector<int> predLink;  // the link from pred(n) to n (LinkIndexTable::link); 0 where pred is 0
+  std::vector<int>
+      predLink;  // the link from pred(n) to n (LinkIndexTable::link); 0 where pred is 0
 };
 
 // The working memory of buildRouteTree: kept between calls so that repeated searches allocate

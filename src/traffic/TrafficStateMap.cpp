@@ -15,8 +15,12 @@ struct Point {
   float x, y;
 };
 
-WorldPoint world(Point p) { return {p.x, p.y}; }
-Point shifted(Point p) { return {p.x + 0.5f, p.y + 0.5f}; }
+WorldPoint world(Point p) {
+  return {p.x, p.y};
+}
+Point shifted(Point p) {
+  return {p.x + 0.5f, p.y + 0.5f};
+}
 
 bool isNetworkMapWindow(const WorldRect& w) {
   return w.x1 == kNetworkMapWindow.x1 && w.y1 == kNetworkMapWindow.y1 &&
@@ -90,8 +94,7 @@ void drawTrafficState(Console& console, std::span<const std::int16_t> x,
                       std::span<const std::int16_t> capacity, float bandDivisor,
                       std::optional<int> headerIteration, WorldRect window) {
   assert(x.size() == y.size());
-  assert(flow.size() >= from.size() && to.size() >= from.size() &&
-         capacity.size() >= from.size());
+  assert(flow.size() >= from.size() && to.size() >= from.size() && capacity.size() >= from.size());
   console.clearScreen();
   console.setMode(DisplayMode::map);
   console.setColour(colour::white);

@@ -64,8 +64,7 @@ TEST(ImportTntp, ASmallNetworkGoesThroughNetselAndFlowasg) {
       << result.out;
   EXPECT_NE(result.out.find("capacities above 32767 clamped on 3 links"), std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("layout: longitude and latitude of square_node.txt"),
-            std::string::npos)
+  EXPECT_NE(result.out.find("layout: longitude and latitude of square_node.txt"), std::string::npos)
       << result.out;
   EXPECT_EQ(readFile(home / "filebib"), "sample   net\r\nsquare   NET\r\n");
   EXPECT_TRUE(fs::exists(home / "import" / "file" / "square.net"));

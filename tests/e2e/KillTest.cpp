@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <mutex>
-#include <limits>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -50,7 +50,9 @@ using Snapshot = std::map<std::string, Digest>;
 // What stands for a path that a state lacks.
 constexpr Digest absent{std::numeric_limits<std::uintmax_t>::max(), 0};
 
-Digest digestOf(const std::string& content) { return {content.size(), std::hash<std::string>{}(content)}; }
+Digest digestOf(const std::string& content) {
+  return {content.size(), std::hash<std::string>{}(content)};
+}
 
 Snapshot snapshotOf(const fs::path& home) {
   Snapshot snapshot;
@@ -84,7 +86,8 @@ void copyHome(const fs::path& from, const fs::path& to) {
   for (const auto& entry : fs::directory_iterator(from)) {
     const std::string name = entry.path().filename();
     if (name == "shots" || name == "keys.script") continue;
-    fs::copy(entry.path(), to / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(entry.path(), to / name,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   }
   std::string instel = readFile(from / "instel");
   const std::string own = from.string() + "/";
@@ -193,7 +196,9 @@ struct Scenario {
   std::vector<Ordering> order;
 };
 
-void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+  *out << scenario.name;
+}
 
 // From the splash screen: option 1, candidate 1, an explanation, 500 m kept, and q at the
 // splash screen that follows.
@@ -201,7 +206,9 @@ constexpr const char* importKeys = "\n1\n1\nMy town\n\nq\n";
 // After an import that reached "variant": network 1 chosen again with its section length.
 constexpr const char* reselectKeys = "\n1\n1\n\nq\n";
 // The assignment from the splash screen: delay A, B, the random-cost A, Enter at three maps.
-std::string assignmentKeys(const std::string& delayA) { return "\n2\n" + delayA + "\n\n\n\n\n\nq\n"; }
+std::string assignmentKeys(const std::string& delayA) {
+  return "\n2\n" + delayA + "\n\n\n\n\n\nq\n";
+}
 // msganal with a penetration rate, then option 3 of the message menu and q.
 std::string messageModelKeys(const std::string& penetration) {
   return penetration + "\n\n\n\n3\nq\n";
@@ -227,7 +234,9 @@ void runOrFail(const fs::path& home, const std::string& program, const std::stri
   ASSERT_EQ(result.status, expected) << program << " with \"" << keys << "\": " << result.err;
 }
 
-void imported(const fs::path& home) { runOrFail(home, "mainmenu", importKeys); }
+void imported(const fs::path& home) {
+  runOrFail(home, "mainmenu", importKeys);
+}
 void assigned(const fs::path& home) {
   imported(home);
   runOrFail(home, "mainmenu", assignmentKeys(""));
@@ -248,12 +257,20 @@ std::vector<Scenario> scenarios() {
     const std::string work = network + "/";
     const auto add = [&](const std::string& name, std::function<void(const fs::path&)> prepare,
                          const std::string& program, const std::string& keys) -> Scenario& {
-      list.push_back({network + name, network, std::move(prepare), program, keys, {},
-                      large ? 10 : 24, true, {}});
+      list.push_back({network + name,
+                      network,
+                      std::move(prepare),
+                      program,
+                      keys,
+                      {},
+                      large ? 10 : 24,
+                      true,
+                      {}});
       return list.back();
     };
     {
-      Scenario& s = add("Import", [](const fs::path&) {}, "mainmenu", importKeys);
+      Scenario& s = add(
+          "Import", [](const fs::path&) {}, "mainmenu", importKeys);
       s.nextKeys = importOrReselect;
       s.order = {{"variant",
                   {work + "knopen", work + "schakels", work + "stuur.var", work + "odmatrix",
@@ -454,8 +471,8 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
     }
     kill.landed = killed.killed;
     if (!killed.killed && killed.status != 0)
-      kill.problems.push_back("the run ended with status " + std::to_string(killed.status) +
-                              ": " + killed.err);
+      kill.problems.push_back("the run ended with status " + std::to_string(killed.status) + ": " +
+                              killed.err);
 
     // Each file: its earlier version or one a reference run has.
     const Snapshot left = snapshotOf(home);
@@ -473,8 +490,9 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
       if (known == versions.end())
         kill.problems.push_back(path + " is there, but no whole run has it");
       else if (!known->second.contains(got))
-        kill.problems.push_back(path + (got == absent ? " is missing, though every whole run has it"
-                                                      : " holds a version that no whole run writes"));
+        kill.problems.push_back(path + (got == absent
+                                            ? " is missing, though every whole run has it"
+                                            : " holds a version that no whole run writes"));
     }
     // A file written after others is new only where they are.
     const auto contentOf = [](const Snapshot& state, const std::string& path) {
@@ -494,15 +512,13 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
     if (const std::string problem = variantProblem(readFile(home / "variant")); !problem.empty())
       kill.problems.push_back("variant " + problem);
     for (const auto& [path, digest] : left) {
-      if (fs::path(path).filename() != "transmit" || leftoverKind(path) != Leftover::none)
-        continue;
+      if (fs::path(path).filename() != "transmit" || leftoverKind(path) != Leftover::none) continue;
       if (const std::string problem = transmitProblem(readFile(home / path)); !problem.empty())
         kill.problems.push_back(path + " " + problem);
     }
 
     // The next run from what the kill left ends with the files of the whole run.
-    writeFile(home / "keys.script",
-              scenario.nextKeys ? scenario.nextKeys(home) : scenario.keys);
+    writeFile(home / "keys.script", scenario.nextKeys ? scenario.nextKeys(home) : scenario.keys);
     const KilledRun next = runToTheEnd(home, scenario.program);
     if (next.status != 0) {
       kill.problems.push_back("the next run ended with status " + std::to_string(next.status) +
@@ -510,7 +526,8 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
     } else {
       const Snapshot after = snapshotOf(home);
       for (const auto& [path, digest] : after)
-        if (!final.contains(path)) kill.problems.push_back("after the next run " + path + " is left");
+        if (!final.contains(path))
+          kill.problems.push_back("after the next run " + path + " is left");
       for (const auto& [path, digest] : final) {
         const auto found = after.find(path);
         if (found == after.end())
@@ -527,7 +544,8 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
   std::map<Leftover, std::set<std::string>> leftovers;
   for (const Kill& kill : kills) {
     landed += kill.landed;
-    for (const auto& [kind, paths] : kill.leftovers) leftovers[kind].insert(paths.begin(), paths.end());
+    for (const auto& [kind, paths] : kill.leftovers)
+      leftovers[kind].insert(paths.begin(), paths.end());
     for (const std::string& problem : kill.problems)
       ADD_FAILURE() << scenario.name << ", killed " << kill.moment << ": " << problem;
   }
@@ -542,7 +560,8 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
     // Named with "XXXXXX" for the unique part, each name once.
     static const std::regex unique(R"((\.tmp|\.import-[^/]+-)[A-Za-z0-9]{6})");
     std::set<std::string> names;
-    for (const std::string& path : paths) names.insert(std::regex_replace(path, unique, "$1XXXXXX"));
+    for (const std::string& path : paths)
+      names.insert(std::regex_replace(path, unique, "$1XXXXXX"));
     std::cout << " " << paths.size() << " " << kindNames.at(kind) << " (";
     const char* separator = "";
     for (const std::string& name : names) std::cout << std::exchange(separator, ", ") << name;

@@ -11,7 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 ino_t inodeOf(const fs::path& path) {
   struct stat status {};
   stat(path.c_str(), &status);
@@ -61,9 +60,9 @@ TEST(QeltDemo, WithoutADisplayRunsTheTourThroughEveryProgramAndSaysWhereItsShots
     std::set<std::string> programs;
     for (const Shot& shot : readShots(data / "qelt" / "demo-shots"))
       programs.insert(shot.header.substr(0, shot.header.find(' ')));
-    EXPECT_EQ(programs, (std::set<std::string>{"mainmenu", "netsel", "flowasg", "msgmenu",
-                                               "msganal", "msgsim", "thrmenu", "thranal",
-                                               "thrsim", "pollthr"}))
+    EXPECT_EQ(programs,
+              (std::set<std::string>{"mainmenu", "netsel", "flowasg", "msgmenu", "msganal",
+                                     "msgsim", "thrmenu", "thranal", "thrsim", "pollthr"}))
         << "msgsort waits for nothing, so it has no shot";
     EXPECT_TRUE(fs::exists(data / "qelt" / "demo-tour" / "sample" / "thrtable.out"));
   }
@@ -141,7 +140,8 @@ TEST(SetDirs, ChangingTheImportDirectoryRewritesInstelAndReturnsToTheMainMenu) {
   ASSERT_GE(shots.size(), 5u);
   const Shot& settings = shots[0];
   EXPECT_EQ(settings.header, "setdirs menu");
-  EXPECT_EQ(settings.text(8, 10, 60), "     I N S T E L L I N G E N                                ");
+  EXPECT_EQ(settings.text(8, 10, 60),
+            "     I N S T E L L I N G E N                                ");
   EXPECT_EQ(settings.text(14, 10, 60), "     [5]" + std::string(52, ' '));
   EXPECT_EQ(settings.text(20, 10, 44), "<Geef het nummer van de gewenste menu-optie>");
   const Shot& directory = shots[1];

@@ -78,7 +78,8 @@ TEST(Msganal, TheDefaultsGiveTheSectionedTimesTheMapAndRecordOneOfTransmit) {
 
   const std::string zeros = zonedLine({" 0 ", " 0 ", " 0 "});
   EXPECT_EQ(transmitBefore, zeros + zeros + zeros + zeros);
-  EXPECT_EQ(readFile(work / "transmit"), zonedLine({" .1 ", " 60 ", " 18 "}) + zeros + zeros + zeros);
+  EXPECT_EQ(readFile(work / "transmit"),
+            zonedLine({" .1 ", " 60 ", " 18 "}) + zeros + zeros + zeros);
 
   ASSERT_GE(shots.size(), 4u);
   const Shot& penetration = shots[0];
@@ -115,7 +116,8 @@ TEST(Msganal, ARepeatShowsThePreviousMapFirstAndSavesTheNewParameters) {
   const std::vector<Shot> shots = readShots(home / "shots");
   expectMsgmenuStarted(result, shots);
   const std::string zeros = zonedLine({" 0 ", " 0 ", " 0 "});
-  EXPECT_EQ(readFile(work / "transmit"), zonedLine({" 5 ", " 60 ", " 18 "}) + zeros + zeros + zeros);
+  EXPECT_EQ(readFile(work / "transmit"),
+            zonedLine({" 5 ", " 60 ", " 18 "}) + zeros + zeros + zeros);
 
   ASSERT_GE(shots.size(), 9u);
   const Shot& previous = shots[4];
@@ -201,7 +203,8 @@ TEST_P(MsganalPipeline, RunsOnTheAssignedTrafficOfTheNetwork) {
   ASSERT_EQ(result.status, 0) << result.err;
   expectSectionedTimesOfTheLinks(work);
   const std::string zeros = zonedLine({" 0 ", " 0 ", " 0 "});
-  EXPECT_EQ(readFile(work / "transmit"), zonedLine({" .1 ", " 60 ", " 18 "}) + zeros + zeros + zeros);
+  EXPECT_EQ(readFile(work / "transmit"),
+            zonedLine({" .1 ", " 60 ", " 18 "}) + zeros + zeros + zeros);
 
   const std::vector<Shot> shots = readShots(home / "shots");
   std::vector<std::string> programs;

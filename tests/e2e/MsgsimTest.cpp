@@ -70,7 +70,8 @@ std::map<std::string, std::string> outputFiles(const fs::path& work) {
   std::map<std::string, std::string> files;
   for (const char* name : {"wfs.xy", "number.mes", "fclr", "sorts", "transmit"})
     files[name] = readFile(work / name);
-  for (int k = 10; k <= 23; ++k) files["wfa." + std::to_string(k)] = readFile(work / ("wfa." + std::to_string(k)));
+  for (int k = 10; k <= 23; ++k)
+    files["wfa." + std::to_string(k)] = readFile(work / ("wfa." + std::to_string(k)));
   return files;
 }
 
@@ -111,7 +112,8 @@ TEST(Msgsim, OnTheSampleNetworkWritesMessageFilesThatAgreeAndShowsItsScreens) {
   EXPECT_EQ(percentage->text(4, 10, 31), " Percentage of Probe Vehicles? ");
   EXPECT_EQ(percentage->text(5, 10, 15), " (default 0.1%)");
   EXPECT_EQ(percentage->colour(5, 10, 2), "ff");
-  const Shot* interval = shotOf(shots, "msgsim menu", "Mean Time Interval Between Traffic Messages");
+  const Shot* interval =
+      shotOf(shots, "msgsim menu", "Mean Time Interval Between Traffic Messages");
   ASSERT_NE(interval, nullptr);
   EXPECT_EQ(interval->text(6, 8, 28).substr(6), " of   20000 Vehicles (");
   EXPECT_EQ(interval->text(15, 8, 68),
@@ -227,7 +229,8 @@ void writeMessages(const fs::path& work, int count, double step, const std::stri
     line.resize(14, ' ');
     std::string t = " " + time.str() + " ";
     t.resize(14, ' ');
-    messages << line << t << " 100           200           " << " " << (k % 120) << " \r\n";
+    messages << line << t << " 100           200           "
+             << " " << (k % 120) << " \r\n";
   }
   messages << " 0             0             0             0             0 \r\n";
   writeFile(work / "wfs.xy", messages.str());

@@ -8,8 +8,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-
 std::vector<std::string> directoryNames(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) {
@@ -25,8 +23,7 @@ TEST(Netsel, ImportsTheSampleNetworkFromAFreshHomeAndReturnsToTheMainMenu) {
   const RunResult result = runScript(home, "mainmenu", std::string(importSampleKeys) + "q\n");
   ASSERT_EQ(result.status, 0) << result.err;
 
-  EXPECT_EQ(readFile(home / "variant"),
-            " 1 \r\n 1 \r\nsample  \r\n .5 \r\nMy town\r\n");
+  EXPECT_EQ(readFile(home / "variant"), " 1 \r\n 1 \r\nsample  \r\n .5 \r\nMy town\r\n");
   const fs::path work = home / "sample";
   for (const char* file : {"knopen", "schakels", "stuur.var", "odmatrix", "number.mes", "transmit",
                            "knopen.sec", "schakels.sec", "schakels.tmp"})
@@ -46,7 +43,8 @@ TEST(Netsel, ImportsTheSampleNetworkFromAFreshHomeAndReturnsToTheMainMenu) {
   ASSERT_EQ(shots.size(), 7u) << "splash, menu, number, explanation, length, splash, end";
   const Shot& selection = shots[2];
   EXPECT_EQ(selection.header, "netsel menu");
-  EXPECT_EQ(selection.text(5, 10, 60), "     PERFORMANCE OF QELT RADIO NETWORK             10.05.94 ");
+  EXPECT_EQ(selection.text(5, 10, 60),
+            "     PERFORMANCE OF QELT RADIO NETWORK             10.05.94 ");
   EXPECT_EQ(selection.text(12, 10, 24), "     No network selected");
   EXPECT_EQ(selection.colour(12, 10, 1), "e");
   EXPECT_EQ(selection.text(14, 10, 18), "     [ 1] sample  ");
@@ -74,8 +72,7 @@ TEST(Netsel, PagesOfTwentyOneEntriesAndASelectionAboveTheListRedrawsTheScreen) {
   // explanation, 750 m, back at the splash screen.
   const RunResult result = runScript(home, "mainmenu", "\n1\np\n26\n\n1\n\n750\nq\n");
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(readFile(home / "variant"),
-            " 1 \r\n 1 \r\nsample  \r\n .75 \r\nno explanation\r\n");
+  EXPECT_EQ(readFile(home / "variant"), " 1 \r\n 1 \r\nsample  \r\n .75 \r\nno explanation\r\n");
 
   const std::vector<Shot> shots = readShots(home / "shots");
   ASSERT_GE(shots.size(), 6u);

@@ -137,10 +137,10 @@ TEST_P(PipelineOn, RunsInOneScriptWithEveryStagesFilesAndAgainWithTheSameBytes) 
 
   EXPECT_EQ(headerSequence(shots),
             (std::vector<std::string>{
-                "mainmenu menu", "netsel menu",  "mainmenu menu", "flowasg menu", "flowasg map",
-                "mainmenu menu", "msgmenu menu", "msgmenu map",   "msganal map",  "msgmenu menu",
-                "msgmenu map",   "msgsim menu",  "msgsim map",    "msgmenu menu", "mainmenu menu",
-                "thrmenu menu",  "thranal menu", "thranal map",   "thrmenu menu", "thrsim map",
+                "mainmenu menu", "netsel menu",  "mainmenu menu", "flowasg menu",  "flowasg map",
+                "mainmenu menu", "msgmenu menu", "msgmenu map",   "msganal map",   "msgmenu menu",
+                "msgmenu map",   "msgsim menu",  "msgsim map",    "msgmenu menu",  "mainmenu menu",
+                "thrmenu menu",  "thranal menu", "thranal map",   "thrmenu menu",  "thrsim map",
                 "thrsim menu",   "thrsim map",   "thrmenu menu",  "mainmenu menu", "pollthr menu",
                 "pollthr map",   "mainmenu menu"}));
 

@@ -34,9 +34,9 @@ TEST_P(PollthrOn, ThreeStationsOnTwoChannelsShowTheLinesOfTheLastStation) {
 
   // Defaults, placement, Enter at the coverage map, "n" at the legend, Enter at the
   // throughput map, Enter to leave.
-  const RunResult result = runScript(
-      home, "pollthr",
-      std::string(propagationDefaultKeys) + "\n\n\n" + threeStationKeys + "\nn\n\n\n");
+  const RunResult result =
+      runScript(home, "pollthr",
+                std::string(propagationDefaultKeys) + "\n\n\n" + threeStationKeys + "\nn\n\n\n");
   const std::vector<Shot> shots = readShots(home / "shots");
   EXPECT_EQ(result.status, 3) << result.err;
   ASSERT_FALSE(shots.empty());
@@ -52,7 +52,8 @@ TEST_P(PollthrOn, ThreeStationsOnTwoChannelsShowTheLinesOfTheLastStation) {
   checks::expectPollingStationLines(*end, 3, 2);
 
   const std::string zeros = " 0             0             0 \r\n";
-  EXPECT_EQ(readFile(work / "transmit"), " .1            60            18 \r\n" + zeros + zeros + zeros);
+  EXPECT_EQ(readFile(work / "transmit"),
+            " .1            60            18 \r\n" + zeros + zeros + zeros);
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, PollthrOn, ::testing::Values("sample", "siouxfls"));
@@ -60,8 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Networks, PollthrOn, ::testing::Values("sample", "sioux
 TEST(Pollthr, ChannelsAreCountedWhenPlacementEndsWithEsc) {
   const fs::path home = pipelineHome("pollthr-esc", "sample");
   // One station on channel 3, placement ended with Esc: the run goes on to the end.
-  const RunResult result = runScript(
-      home, "pollthr", std::string(propagationDefaultKeys) + "10\n\n\n+\n\n3\n\x1b" "\nn\n\n\n");
+  const RunResult result = runScript(home, "pollthr",
+                                     std::string(propagationDefaultKeys) +
+                                         "10\n\n\n+\n\n3\n\x1b"
+                                         "\nn\n\n\n");
   const std::vector<Shot> shots = readShots(home / "shots");
   EXPECT_EQ(result.status, 3) << result.err;
   const Shot* end = lastShotWith(shots, "<a> to see demo again");

@@ -18,7 +18,9 @@ namespace qelt::e2e {
 
 namespace fs = std::filesystem;
 
-fs::path qeltExecutable() { return QELT_EXECUTABLE; }
+fs::path qeltExecutable() {
+  return QELT_EXECUTABLE;
+}
 
 fs::path programLink(const std::string& program) {
   return qeltExecutable().parent_path() / program;
@@ -79,9 +81,9 @@ KilledRun runKilledWhen(const fs::path& executable, const std::vector<std::strin
                         int timeoutSeconds) {
   // Everything the child needs is made before the fork: other threads may hold locks then.
   static std::atomic<unsigned> runNumber{0};
-  const fs::path errPath = fs::temp_directory_path() /
-                           ("qelt-e2e-kill-" + std::to_string(getpid()) + "-" +
-                            std::to_string(runNumber++));
+  const fs::path errPath =
+      fs::temp_directory_path() /
+      ("qelt-e2e-kill-" + std::to_string(getpid()) + "-" + std::to_string(runNumber++));
   std::vector<std::string> argvText{executable.string()};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -140,8 +142,7 @@ KilledRun runKilledAfter(const fs::path& executable, const std::vector<std::stri
 }
 
 fs::path freshDirectory(const std::string& name) {
-  const fs::path path = fs::temp_directory_path() /
-                        ("qelt-e2e-" + std::to_string(getpid())) / name;
+  const fs::path path = fs::temp_directory_path() / ("qelt-e2e-" + std::to_string(getpid())) / name;
   fs::remove_all(path);
   fs::create_directories(path);
   return path;

@@ -28,8 +28,8 @@ RunResult run(const std::filesystem::path& executable, const std::vector<std::st
 
 // A run that SIGKILL may have ended.
 struct KilledRun {
-  bool killed = false;  // the kill ended it
-  int status = -1;      // the exit status when it ended by itself
+  bool killed = false;                  // the kill ended it
+  int status = -1;                      // the exit status when it ended by itself
   std::chrono::microseconds elapsed{};  // from the start to its end or to the kill
   std::string err;
 };
@@ -39,7 +39,8 @@ struct KilledRun {
 // without pause, so the kill lands within microseconds of the moment it names. A run still going
 // after `timeoutSeconds` is killed too, and says so in err. Several threads may call it at once.
 KilledRun runKilledWhen(const std::filesystem::path& executable,
-                        const std::vector<std::string>& args, const std::filesystem::path& directory,
+                        const std::vector<std::string>& args,
+                        const std::filesystem::path& directory,
                         const std::function<bool(std::chrono::microseconds)>& killNow,
                         int timeoutSeconds = 120);
 

@@ -64,7 +64,9 @@ std::vector<std::vector<double>> numberLines(const fs::path& path) {
   return lines;
 }
 
-double number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
+double number(const std::string& field) {
+  return std::strtod(field.c_str(), nullptr);
+}
 
 const Shot* lastShotWith(const std::vector<Shot>& shots, const std::string& text) {
   for (auto shot = shots.rbegin(); shot != shots.rend(); ++shot) {
@@ -88,8 +90,8 @@ struct Inputs {
   int links = 0;
   std::vector<int> from = {0}, to = {0};
   std::vector<double> capacity = {0}, tMin = {0}, lengthKm = {0};
-  std::vector<int> pairLink;    // the last link of each node pair, N x N from (1, 1); 0: none
-  std::vector<double> trips;    // N x N, row by row
+  std::vector<int> pairLink;  // the last link of each node pair, N x N from (1, 1); 0: none
+  std::vector<double> trips;  // N x N, row by row
 
   explicit Inputs(const fs::path& work) {
     const std::vector<double> knopen = numbersOf(readFile(work / "knopen"));

@@ -75,8 +75,10 @@ TEST(ThrMenu, StartsItsProgramsFromTheCurrentDirectoryWithoutReadingFiles) {
   ASSERT_GE(shots.size(), 2u);
   EXPECT_EQ(shots[0].header, "thrmenu menu");
   EXPECT_EQ(shots[1].header, "mainmenu menu");
-  EXPECT_EQ(shots[0].text(8, 10, 60), "     CALCULATION OF THROUGHPUT (ALOHA/supply)               ");
-  EXPECT_EQ(shots[0].text(11, 10, 60), "     [2]  SIMULATION MODEL                                  ");
+  EXPECT_EQ(shots[0].text(8, 10, 60),
+            "     CALCULATION OF THROUGHPUT (ALOHA/supply)               ");
+  EXPECT_EQ(shots[0].text(11, 10, 60),
+            "     [2]  SIMULATION MODEL                                  ");
 
   fs::remove(home / "thrsim");
   result = runScript(home, "thrmenu", "2\n");

@@ -56,7 +56,8 @@ TEST_P(ThranalOn, TwoStationsByKeysDefaultsAndARepeatWriteTheTable) {
   checks::expectThroughputTable(work, " .001 ");
 
   const std::string zeros = " 0             0             0 \r\n";
-  EXPECT_EQ(readFile(work / "transmit"), " .1            60            18 \r\n" + zeros + zeros + zeros);
+  EXPECT_EQ(readFile(work / "transmit"),
+            " .1            60            18 \r\n" + zeros + zeros + zeros);
 
   const Shot* placement = lastShotWith(shots, "Radius 10% :");
   ASSERT_NE(placement, nullptr);
@@ -82,8 +83,8 @@ TEST(Thranal, TheLegendLimitsCanBeChangedAndFivePercentIsSavedAsFive) {
   const fs::path home = pipelineHome("thranal-legend", "sample");
   const fs::path work = home / "sample";
   const RunResult result = runScript(
-      home, "thranal", std::string(propagationDefaultKeys) + "5\n\n\n" + twoStationKeys +
-                           "y\n3\n2\n1\nn\n\n");
+      home, "thranal",
+      std::string(propagationDefaultKeys) + "5\n\n\n" + twoStationKeys + "y\n3\n2\n1\nn\n\n");
   const std::vector<Shot> shots = readShots(home / "shots");
   expectThrmenuStarted(result, shots);
 
@@ -102,14 +103,15 @@ TEST(Thranal, ZerosInTransmitAreShownAndUsedAsTheDefaults) {
   const fs::path work = home / "sample";
   const std::string zeros = " 0             0             0 \r\n";
   writeFile(work / "transmit", zeros + zeros + zeros + zeros);
-  const RunResult result = runScript(home, "thranal", std::string(propagationDefaultKeys) +
-                                                          "1\n\n\n" + twoStationKeys + "n\n\n");
+  const RunResult result = runScript(
+      home, "thranal", std::string(propagationDefaultKeys) + "1\n\n\n" + twoStationKeys + "n\n\n");
   const std::vector<Shot> shots = readShots(home / "shots");
   expectThrmenuStarted(result, shots);
   const Shot* interval = lastShotWith(shots, "Mean time interval between transmission ?");
   ASSERT_NE(interval, nullptr);
   EXPECT_EQ(interval->text(2, 14, 29), "(current value =  60 seconds)");
-  EXPECT_EQ(readFile(work / "transmit"), " 1             60            18 \r\n" + zeros + zeros + zeros);
+  EXPECT_EQ(readFile(work / "transmit"),
+            " 1             60            18 \r\n" + zeros + zeros + zeros);
 }
 
 TEST(Thranal, WithoutStationsNothingIsReceived) {

@@ -17,7 +17,10 @@ using checks::slotsWithATransmission;
 
 // thrsim's keys from its start: the traffic map, the two propagation screens with the
 // defaults (four values and the wait, three values and the wait).
-constexpr const char* throughTheScreensKeys = "\n" "\n\n\n\n\n" "\n\n\n\n";
+constexpr const char* throughTheScreensKeys =
+    "\n"
+    "\n\n\n\n\n"
+    "\n\n\n\n";
 // One station at the cursor's start with the default height and gain, then "C".
 constexpr const char* oneStationKeys = "+\n\nC";
 // After the last picture: option 3 of thrmenu, then "q" at the splash screen of mainmenu.
@@ -55,8 +58,8 @@ void writeMessageRun(const fs::path& work, float slotLength, const std::vector<M
   std::string sorts = number(slotLength) + "\r\n";
   int vehicle = 0;
   for (const Message& m : messages) {
-    sorts += number(++vehicle) + number(m.time) + number(m.x) + number(m.y) + number(m.speed) +
-             "\r\n";
+    sorts +=
+        number(++vehicle) + number(m.time) + number(m.x) + number(m.y) + number(m.speed) + "\r\n";
   }
   sorts += " 9999  9999  9999  9999  9999 \r\n";
   writeFile(work / "sorts", sorts);
@@ -105,9 +108,9 @@ TEST(Thrsim, OneStationDecidesEachSlotWithATransmissionOnce) {
                    {3.0f, 280, 184, 60},
                    {60.0f, 280, 183, 60}},
                   6);
-  const RunResult result = runScript(
-      home, "thrsim",
-      std::string(throughTheScreensKeys) + oneStationKeys + "\n" + "\n" + leaveKeys);
+  const RunResult result =
+      runScript(home, "thrsim",
+                std::string(throughTheScreensKeys) + oneStationKeys + "\n" + "\n" + leaveKeys);
   ASSERT_EQ(result.status, 0) << result.err;
   const std::vector<Shot> shots = readShots(home / "shots");
 
@@ -160,10 +163,9 @@ TEST(Thrsim, AStationRemovedAndLeftWithEscIsSkipped) {
   const fs::path home = importedSampleHome("thrsim-hole");
   writeMessageRun(home / "sample", 0.2f, {{1.0f, 281, 183, 45}}, 1);
   // A station at the start, a second one step to the right, the first one removed, then Esc.
-  const RunResult result = runScript(
-      home, "thrsim",
-      std::string(throughTheScreensKeys) + "+\n\n{Right}+\n\n{Left}-{Esc}" + "\n" + "\n" +
-          leaveKeys);
+  const RunResult result = runScript(home, "thrsim",
+                                     std::string(throughTheScreensKeys) +
+                                         "+\n\n{Right}+\n\n{Left}-{Esc}" + "\n" + "\n" + leaveKeys);
   ASSERT_EQ(result.status, 0) << result.err;
   const std::vector<Shot> shots = readShots(home / "shots");
   EXPECT_EQ(findShot(shots, "BASE STATION  1"), nullptr);
@@ -192,10 +194,10 @@ TEST(Thrsim, AnAssignmentResultWithFewerLinksThanTheNetworkIsAFatalError) {
 }
 
 // Not-built programs of the pipeline skip the test, naming the program.
-#define SKIP_WHILE_NOT_BUILT(result, program)                                       \
-  if ((result).status == 1 &&                                                       \
+#define SKIP_WHILE_NOT_BUILT(result, program)                                        \
+  if ((result).status == 1 &&                                                        \
       (result).err.find(std::string(program) + ": this program is not built yet") != \
-          std::string::npos)                                                        \
+          std::string::npos)                                                         \
   GTEST_SKIP() << program << " is not built yet"
 
 TEST(Thrsim, AfterTheWholePipelineOneStationCountsEverySlotWithATransmission) {

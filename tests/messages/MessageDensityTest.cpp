@@ -1,13 +1,12 @@
 // Offered load and message density of a link, their colour classes, and the message map as
 // drawn on the raster.
-#include "messages/MessageDensity.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "ModelTestSupport.h"
+#include "messages/MessageDensity.h"
 #include "messages/MessageDensityMap.h"
 #include "shell/Palette.h"
 
@@ -58,12 +57,12 @@ TEST(MessageDensity, DistinctiveColoursFollowTheLimitsInTheirFixedOrder) {
   const DistinctiveAmounts standard;
   const DistinctiveAmounts reversed{0.5f, 1.0f, 2.0f};  // AID below TM/IS
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const Case& c : {Case{standard, 0.5f, colour::lightGrey}, Case{standard, 0.75f, colour::blue},
-                        Case{standard, 1.0f, colour::blue}, Case{standard, 2.0f, colour::green},
-                        Case{standard, 2.5f, colour::red}, Case{{3, 2, 1}, 1.5f, colour::blue},
-                        Case{reversed, 0.3f, colour::lightGrey},
-                        Case{reversed, 1.5f, colour::red}, Case{reversed, 3.0f, colour::red},
-                        Case{standard, nan, colour::black}}) {
+  for (const Case& c :
+       {Case{standard, 0.5f, colour::lightGrey}, Case{standard, 0.75f, colour::blue},
+        Case{standard, 1.0f, colour::blue}, Case{standard, 2.0f, colour::green},
+        Case{standard, 2.5f, colour::red}, Case{{3, 2, 1}, 1.5f, colour::blue},
+        Case{reversed, 0.3f, colour::lightGrey}, Case{reversed, 1.5f, colour::red},
+        Case{reversed, 3.0f, colour::red}, Case{standard, nan, colour::black}}) {
     EXPECT_EQ(distinctiveColour(c.density, c.limits), c.colour)
         << "D = " << c.density << " against " << c.limits.aid << ", " << c.limits.atmIs << ", "
         << c.limits.tmIs;
@@ -88,7 +87,9 @@ RoadNetwork horizontalLinks(int count) {
   return network;
 }
 
-float linkY(int k) { return 100 + 30 * static_cast<float>(k - 1); }
+float linkY(int k) {
+  return 100 + 30 * static_cast<float>(k - 1);
+}
 
 struct MapFixture : ::testing::Test {
   test::TypedKeys keys;
@@ -110,13 +111,13 @@ struct MapFixture : ::testing::Test {
 TEST_F(MapFixture, EachLinkIsDrawnBesideItsNodesInTheColourOfItsDensityClass) {
   RoadNetwork network = horizontalLinks(5);
   network.links[5].capacity = 0;
-  const std::vector<float> load{0, loadFor(3), loadFor(2), loadFor(1), loadFor(0.5f),
-                                loadFor(1.5f)};
+  const std::vector<float> load{0,          loadFor(3),    loadFor(2),
+                                loadFor(1), loadFor(0.5f), loadFor(1.5f)};
   drawMessageDensityMap(console, network, load, -1, 1);
 
   EXPECT_EQ(console.screen().mode(), DisplayMode::map);
-  const std::uint8_t expected[] = {0, colour::red, colour::green, colour::blue, colour::lightGrey,
-                                   colour::green};
+  const std::uint8_t expected[] = {
+      0, colour::red, colour::green, colour::blue, colour::lightGrey, colour::green};
   for (int k = 1; k <= 5; ++k)
     EXPECT_EQ(pixelAt({300, linkY(k) + linkOffset}), expected[k]) << "link " << k;
   EXPECT_EQ(pixelAt({300, linkY(5)}), colour::lightGrey) << "capacity 0: the grey centre line";

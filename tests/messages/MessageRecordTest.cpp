@@ -1,9 +1,8 @@
 // The message records and end lines of the message files, written and read back.
-#include "messages/MessageRecord.h"
-
 #include <gtest/gtest.h>
 
 #include "SimulationTestSupport.h"
+#include "messages/MessageRecord.h"
 
 namespace qelt {
 namespace {
@@ -17,8 +16,8 @@ TEST(MessageRecord, IsOneLineOfFiveZoneSeparatedValues) {
   const std::string zone13(13, ' ');
   EXPECT_EQ(test::wholeFile(dir.file("wfs.xy")),
             " 40000" + std::string(8, ' ') + " 12.4" + std::string(9, ' ') + " 321.5" +
-                std::string(8, ' ') + " 17" + std::string(11, ' ') + " 48.25 \r\n" +
-                " 0" + zone13 + "0" + zone13 + "0" + zone13 + "0" + zone13 + "0 \r\n")
+                std::string(8, ' ') + " 17" + std::string(11, ' ') + " 48.25 \r\n" + " 0" + zone13 +
+                "0" + zone13 + "0" + zone13 + "0" + zone13 + "0 \r\n")
       << "vehicle, time, x, y, speed; then the five zeros of the end";
 }
 

@@ -1,11 +1,11 @@
 // The message sort's chunks, its quicksort against the procedure as first written, and the
 // merge against stepping through the time grid.
-#include "messages/MessageSort.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "messages/MessageSort.h"
 
 namespace qelt {
 namespace {
@@ -17,9 +17,8 @@ TEST(PlanChunks, CutsIntoAtMostFourteenChunks) {
     int k;
     std::int32_t last;
   } cases[] = {
-      {1, 1, 1, 1},      {20, 2, 10, 2},    {1000, 72, 14, 64},  {14, 2, 7, 2},
-      {7, 1, 7, 1},      {2, 1, 2, 1},      {700000, 50000, 14, 50000},
-      {9999999, 714286, 14, 714281},
+      {1, 1, 1, 1}, {20, 2, 10, 2}, {1000, 72, 14, 64},         {14, 2, 7, 2},
+      {7, 1, 7, 1}, {2, 1, 2, 1},   {700000, 50000, 14, 50000}, {9999999, 714286, 14, 714281},
   };
   for (const auto& c : cases) {
     const ChunkPlan plan = planChunks(c.n);
@@ -62,8 +61,7 @@ void literalSortChunk(std::vector<MessageRecord>& a, std::ptrdiff_t lo, std::ptr
     return;
   }
   const std::ptrdiff_t r =
-      static_cast<std::ptrdiff_t>(std::floor(random.next() * static_cast<float>(hi - lo + 1))) +
-      lo;
+      static_cast<std::ptrdiff_t>(std::floor(random.next() * static_cast<float>(hi - lo + 1))) + lo;
   swapAt(r, hi);
   const float pivot = t(hi);
   std::ptrdiff_t i = 0, j = 0;
@@ -140,8 +138,7 @@ std::vector<MergePlace> gridMergeOrder(const std::vector<std::vector<MessageReco
   std::vector<MergePlace> order;
   for (int cur = minT; cur <= 600; cur += step) {
     for (std::size_t k = 0; k < chunks.size(); ++k) {
-      while (head[k] < chunks[k].size() &&
-             std::lround(chunks[k][head[k]].time * 10) == cur) {
+      while (head[k] < chunks[k].size() && std::lround(chunks[k][head[k]].time * 10) == cur) {
         order.push_back({static_cast<int>(k), static_cast<std::int32_t>(head[k])});
         ++head[k];
       }
@@ -162,9 +159,8 @@ std::vector<std::vector<MessageRecord>> sortedChunks(int count, int size, int gr
       const int steps = static_cast<int>(random.next() * static_cast<float>((600 - offset) / grid));
       chunk[static_cast<std::size_t>(r)].time = static_cast<float>(offset + steps * grid) / 10.0f;
     }
-    std::sort(chunk.begin(), chunk.end(), [](const MessageRecord& a, const MessageRecord& b) {
-      return a.time < b.time;
-    });
+    std::sort(chunk.begin(), chunk.end(),
+              [](const MessageRecord& a, const MessageRecord& b) { return a.time < b.time; });
     chunks.push_back(std::move(chunk));
   }
   return chunks;
@@ -194,8 +190,9 @@ TEST(MergeOrder, KeepsTimesOffTheGridAndAboveTheHourInTheirPlace) {
       << "stepping by 0.2 loses 12.3, and with it the rest of chunk 2";
   std::vector<std::int32_t> vehicles;
   for (const MergePlace& place : mergeOrder(chunks))
-    vehicles.push_back(chunks[static_cast<std::size_t>(place.chunk)]
-                             [static_cast<std::size_t>(place.index)].vehicle);
+    vehicles.push_back(
+        chunks[static_cast<std::size_t>(place.chunk)][static_cast<std::size_t>(place.index)]
+            .vehicle);
   EXPECT_EQ(vehicles, (std::vector<std::int32_t>{1, 4, 5, 2, 3, 6, 7}))
       << "equal times chunk by chunk, in chunk order";
 }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "shell/ConsoleBackend.h"
-#include "support/TestDirectory.h"
 #include "shell/FatalError.h"
+#include "support/TestDirectory.h"
 
 namespace qelt::test {
 
@@ -50,7 +50,8 @@ class TypedKeys : public ConsoleBackend {
     for (char c : text) keys_.push_back(c == '\n' ? Key::named(Key::Kind::enter) : Key::of(c));
   }
   Key waitForKey(const Raster&, std::string_view waitingFor) override {
-    if (keys_.empty()) throw InputEnded{3, "no key left while waiting for " + std::string(waitingFor)};
+    if (keys_.empty())
+      throw InputEnded{3, "no key left while waiting for " + std::string(waitingFor)};
     Key key = keys_.front();
     keys_.pop_front();
     return key;

@@ -1,11 +1,10 @@
 // Progress lines printed in place give the screen of printing them whole.
-#include "messages/PrintInPlace.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "SimulationTestSupport.h"
+#include "messages/PrintInPlace.h"
 #include "shell/NumberForm.h"
 #include "shell/StandardFrame.h"
 
@@ -92,8 +91,8 @@ TEST(ProgressText, IsWhatThePatternGivesForWholeNumberFields) {
       {"#", 1},
       {"ends at the field ##", 1},
   };
-  const double values[] = {0, 1, 7, 9.5, 10, 99, 99.5, 123, 2.5, 3.5, 2.4999, 0.5, 0.49,
-                           9999, 10000, 123456, 1260907.44, 99999999, 1e14};
+  const double values[] = {0,      1,   7,    9.5,  10,    99,     99.5,       123,      2.5, 3.5,
+                           2.4999, 0.5, 0.49, 9999, 10000, 123456, 1260907.44, 99999999, 1e14};
   for (const auto& pattern : patterns)
     for (const double a : values)
       for (const double b : {0.0, 5.5, 12345.0}) {

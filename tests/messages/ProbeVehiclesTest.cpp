@@ -1,16 +1,18 @@
 // Drawing the probe vehicles out of the OD matrix, numbering them, and the map scale.
-#include "messages/ProbeVehicles.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
+#include "messages/ProbeVehicles.h"
+
 namespace qelt {
 namespace {
 
-OdMatrix matrixOf(int n, std::vector<float> trips) { return OdMatrix{1, n, std::move(trips)}; }
+OdMatrix matrixOf(int n, std::vector<float> trips) {
+  return OdMatrix{1, n, std::move(trips)};
+}
 
 TEST(DrawProbeVehicles, AtOneHundredPercentEveryWholeVehicleIsAProbeVehicle) {
   // 2 x 2 matrix: 3 trips 1 -> 1, 2.7 trips 1 -> 2, 0.4 trips 2 -> 1, none 2 -> 2.
@@ -29,9 +31,10 @@ TEST(DrawProbeVehicles, AVehicleIsAProbeVehicleWhenItsDrawTimes100IsAtMostThePer
   const std::vector<float> trips = {400, 0, 250, 1000};
   RandomSource random;
   std::vector<std::pair<ProbePair, std::int32_t>> shown;
-  const ProbeDraw draw = drawProbeVehicles(
-      matrixOf(2, trips), 5, random,
-      [&](const ProbePair& pair, float, std::int32_t soFar) { shown.push_back({pair, soFar}); });
+  const ProbeDraw draw = drawProbeVehicles(matrixOf(2, trips), 5, random,
+                                           [&](const ProbePair& pair, float, std::int32_t soFar) {
+                                             shown.push_back({pair, soFar});
+                                           });
   std::uint64_t position = 0;
   std::int32_t expectedTotal = 0;
   for (std::size_t pair = 0; pair < trips.size(); ++pair) {
@@ -96,7 +99,7 @@ struct ScaleCase {
 TEST(EstimateKmPerMapUnit, TakesEveryFifthLink) {
   ScaleCase c;
   for (int k = 1; k <= 4; ++k) c.add(1, 2, 99);  // not sampled
-  c.add(1, 3, 2.5f);  // link 5: 7 map units down is 10 units unsqueezed
+  c.add(1, 3, 2.5f);                             // link 5: 7 map units down is 10 units unsqueezed
   for (int k = 1; k <= 4; ++k) c.add(1, 2, 99);
   c.add(1, 2, 6);  // link 10: 30 units
   EXPECT_FLOAT_EQ(*estimateKmPerMapUnit(c.nodes, c.links), (0.25f + 0.2f) / 2);
@@ -112,8 +115,7 @@ TEST(EstimateKmPerMapUnit, FallsBackToAllLinksApartWhenTooFewOrOneSampledIsAPoin
   ScaleCase point;
   for (int k = 1; k <= 4; ++k) point.add(1, 2, 3);
   point.add(2, 2, 1);  // link 5 joins a node to its own position
-  EXPECT_FLOAT_EQ(*estimateKmPerMapUnit(point.nodes, point.links), 0.1f)
-      << "the four links apart";
+  EXPECT_FLOAT_EQ(*estimateKmPerMapUnit(point.nodes, point.links), 0.1f) << "the four links apart";
 
   ScaleCase none;
   none.add(1, 1, 1);

@@ -1,10 +1,9 @@
 // Sectioned travel times: every section of a link gets an equal share of its time and the
 // link's whole flow; a section table from another network version is refused.
-#include "messages/SectionTravelTimes.h"
-
 #include <gtest/gtest.h>
 
 #include "ModelTestSupport.h"
+#include "messages/SectionTravelTimes.h"
 
 namespace qelt {
 namespace {
@@ -27,10 +26,9 @@ std::vector<SectionRecord> sectionTable(std::initializer_list<SectionRecord> rec
 TEST(SectionTravelTimes, ALinkCutIntoThreeGivesEachSectionAThirdOfItsTimeAndItsWholeFlow) {
   //   1 ---link 1, 6 min, 900 veh/h---> 2       cut as 1 -> 4 -> 5 -> 2
   //   2 ---link 2, 1.5 min, 300 veh/h---> 3     not cut
-  const std::vector<LinkTraffic> result =
-      sectionTravelTimes(parents({{1, 2, 6, 900}, {2, 3, 1.5f, 300}}),
-                         sectionTable({{1, 4, 1, 3}, {4, 5, 1, 3}, {5, 2, 1, 3}, {2, 3, 2, 1}}),
-                         "schakels.tmp");
+  const std::vector<LinkTraffic> result = sectionTravelTimes(
+      parents({{1, 2, 6, 900}, {2, 3, 1.5f, 300}}),
+      sectionTable({{1, 4, 1, 3}, {4, 5, 1, 3}, {5, 2, 1, 3}, {2, 3, 2, 1}}), "schakels.tmp");
   ASSERT_EQ(result.size(), 5u);
   for (int j = 1; j <= 3; ++j) {
     EXPECT_EQ(result[j].travelTime, 2.0f) << "section " << j;
@@ -131,8 +129,7 @@ TEST_F(WorkDirFixture, ASectionedFileOfAnotherSectioningIsRefusedOnReading) {
   writeWholeFile(path("tijdflow.sec"), " 1 \r\n 1  2  6  900 \r\n");
   const FatalError error = test::fatalErrorOf([&] { loadSectionTraffic(dir.dir(), 3); });
   EXPECT_EQ(error.path(), path("tijdflow.sec"));
-  EXPECT_NE(error.problem().find("holds 1 section links but \"schakels.sec\" 3"),
-            std::string::npos)
+  EXPECT_NE(error.problem().find("holds 1 section links but \"schakels.sec\" 3"), std::string::npos)
       << error.problem();
 }
 

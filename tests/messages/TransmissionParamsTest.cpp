@@ -1,10 +1,9 @@
 // The transmission parameters: defaults of the dialog, the records of "transmit" kept across a
 // write, and the dialog's screen.
-#include "messages/TransmissionParams.h"
-
 #include <gtest/gtest.h>
 
 #include "ModelTestSupport.h"
+#include "messages/TransmissionParams.h"
 #include "shell/Palette.h"
 
 namespace qelt {
@@ -47,10 +46,9 @@ TEST(TransmissionParams, EntriesOfZeroGiveTheDefaultsAndThePenetrationBecomesAFr
 
 TEST(TransmitFile, WritingRecordOneKeepsTheOtherThreeAndStoresThePercentage) {
   test::ModelTempDir dir;
-  writeWholeFile(dir.dir() + "transmit", zonedLine({" 1 ", " 2 ", " 3 "}) +
-                                             zonedLine({" 4.5 ", "-6 ", " 7 "}) +
-                                             zonedLine({" 5 ", " 120 ", " 64 "}) +
-                                             zonedLine({" .25 ", " 0 ", " 1E+10 "}));
+  writeWholeFile(dir.dir() + "transmit",
+                 zonedLine({" 1 ", " 2 ", " 3 "}) + zonedLine({" 4.5 ", "-6 ", " 7 "}) +
+                     zonedLine({" 5 ", " 120 ", " 64 "}) + zonedLine({" .25 ", " 0 ", " 1E+10 "}));
   const TransmissionParams entered = transmissionParamsFromEntries(5, 0, 0);
   const TransmitRecord record = transmitRecordOf(entered);
   writeTransmitRecord(dir.dir(), 1, record[0], record[1], record[2]);
@@ -95,7 +93,8 @@ TEST(TransmitFile, AMissingOrShortFileIsAFatalErrorNamingIt) {
   EXPECT_EQ(test::fatalErrorOf([&] { writeTransmitRecord(dir.dir(), 1, 1, 2, 3); }).path(), path);
   writeWholeFile(path, zonedLine({" 0 ", " 0 ", " 0 "}) + zonedLine({" 0 ", " 0 ", " 0 "}));
   EXPECT_EQ(test::fatalErrorOf([&] { writeTransmitRecord(dir.dir(), 1, 1, 2, 3); }).path(), path);
-  EXPECT_EQ(readWholeFile(path), zonedLine({" 0 ", " 0 ", " 0 "}) + zonedLine({" 0 ", " 0 ", " 0 "}))
+  EXPECT_EQ(readWholeFile(path),
+            zonedLine({" 0 ", " 0 ", " 0 "}) + zonedLine({" 0 ", " 0 ", " 0 "}))
       << "a failed write leaves the file as it was";
 }
 
@@ -119,13 +118,13 @@ TEST_F(DialogFixture, EmptyEntriesGiveTheDefaultsAndTheLastPromptStaysOnTheTitle
   EXPECT_EQ(params.slotsPerSecond, 18.0f);
 
   const Raster& screen = console.screen();
-  EXPECT_EQ(rowText(screen, 1, 1, 80),
-            std::string(13, ' ') + "Preserved probe vehicle time slots per second ? " +
-                std::string(19, ' '))
+  EXPECT_EQ(rowText(screen, 1, 1, 80), std::string(13, ' ') +
+                                           "Preserved probe vehicle time slots per second ? " +
+                                           std::string(19, ' '))
       << "the longest prompt covers the shorter ones";
-  EXPECT_EQ(rowText(screen, 2, 1, 80),
-            std::string(13, ' ') + "           (default = 18 slots/second)          " +
-                std::string(15, ' ') + "tttt");
+  EXPECT_EQ(rowText(screen, 2, 1, 80), std::string(13, ' ') +
+                                           "           (default = 18 slots/second)          " +
+                                           std::string(15, ' ') + "tttt");
   EXPECT_EQ(screen.cell(1, 14).colour, colour::yellow);
   EXPECT_EQ(screen.cell(2, 25).colour, colour::white);
 }

@@ -1,10 +1,10 @@
 // The messages of one trip: their times on the message-length grid, their places beside the
 // route, the speeds they report, the trips that send none, and the counts per link.
-#include "messages/TripMessages.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "messages/TripMessages.h"
 
 namespace qelt {
 namespace {
@@ -174,13 +174,13 @@ TEST(MessageTime, RoundsToTheGridAndFindsItsTimeClass) {
     int timeClass;
     float withinHour;
   } cases[] = {
-      {65, 23, 5},         // departure 50, trip time 15
-      {3, 23, 3},          // 10.6 raised to 22.6
-      {7.5f, 12, 7.5f},    // 11.5: halves to even
-      {0, 22, 0},          // 10 raised to 22
-      {60, 22, 60},        // 60 stays within the hour
-      {62.5f, 22, 2.5f},   // 22.5
-      {67.5f, 12, 7.5f},   // 23.5 lowered to 11.5
+      {65, 23, 5},        // departure 50, trip time 15
+      {3, 23, 3},         // 10.6 raised to 22.6
+      {7.5f, 12, 7.5f},   // 11.5: halves to even
+      {0, 22, 0},         // 10 raised to 22
+      {60, 22, 60},       // 60 stays within the hour
+      {62.5f, 22, 2.5f},  // 22.5
+      {67.5f, 12, 7.5f},  // 23.5 lowered to 11.5
       {125, 23, 5},
   };
   for (const auto& c : cases) {

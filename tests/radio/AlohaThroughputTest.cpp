@@ -1,19 +1,20 @@
 // The station lists and received loads of the analytical slotted-ALOHA throughput, the fast
 // sums against the plain loop, and "thrtable.out" on a small network.
-#include "radio/AlohaThroughput.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
 #include "RadioTestSupport.h"
+#include "radio/AlohaThroughput.h"
 #include "shell/DataReader.h"
 
 namespace qelt {
 namespace {
 
-RadioParams kmDefaults() { return radioParamsOf(PropagationEntries{}, RadioProgram::thranal); }
+RadioParams kmDefaults() {
+  return radioParamsOf(PropagationEntries{}, RadioProgram::thranal);
+}
 
 TEST(NearestStationDistances, KeepsTheThreeNearestByItsRules) {
   // A, B, C, D at 5, 6, 7 and 1 km from the midpoint, in that order: 25 is dropped.
@@ -185,8 +186,7 @@ struct SmallNetworkFixture : ::testing::Test {
 
   SmallNetworkFixture() {
     dir.write("knopen.sec", "2\r\n100 100\r\n110 100\r\n");
-    dir.write("schakels.sec",
-              "2\r\n1 2 0 1000 1 1 0 0\r\n2 1 0 0 1 1 0 0\r\n");
+    dir.write("schakels.sec", "2\r\n1 2 0 1000 1 1 0 0\r\n2 1 0 0 1 1 0 0\r\n");
     dir.write("tijdflow.sec", "2\r\n1 2 2 900\r\n2 1 2 0\r\n");
     sections = loadSectionedNetwork(dir.dir(), ValueForm::integer16);
     console.setMode(DisplayMode::map);
@@ -199,9 +199,9 @@ TEST_F(SmallNetworkFixture, WritesThePenetrationAsAFractionAndALinePerLink) {
   table.stations.push_back({100, 100, 10, 20, 0});
   const MapProjection projection{0, 0, 10};
   TransmissionParams transmission{0.05f, 60, 18};
-  const std::vector<float> density = analyseAlohaThroughput(
-      console, dir.dir(), sections, table, projection, 1e-10f, kmDefaults(), transmission,
-      DistinctiveAmounts{}, 2);
+  const std::vector<float> density =
+      analyseAlohaThroughput(console, dir.dir(), sections, table, projection, 1e-10f, kmDefaults(),
+                             transmission, DistinctiveAmounts{}, 2);
   const std::string table_ = dir.read("thrtable.out");
   DataReader reader(dir.dir() + "thrtable.out");
   EXPECT_FLOAT_EQ(reader.readNumber(), 0.05f);
@@ -209,8 +209,7 @@ TEST_F(SmallNetworkFixture, WritesThePenetrationAsAFractionAndALinePerLink) {
   for (char c : table_) lines += c == '\n';
   EXPECT_EQ(lines, 3) << table_;
   EXPECT_NE(table_.find("\r\n  1      30.00   0.0014"), std::string::npos) << table_;
-  EXPECT_NE(table_.find("\r\n  2       0.00   0.0000   0.000000000"), std::string::npos)
-      << table_;
+  EXPECT_NE(table_.find("\r\n  2       0.00   0.0000   0.000000000"), std::string::npos) << table_;
   EXPECT_GT(density[1], 0);
   EXPECT_EQ(density[2], 0) << "no flow";
   EXPECT_EQ(test::rowText(console.screen(), 27, 1, 28), "(messages per km per minute)");

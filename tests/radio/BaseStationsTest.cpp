@@ -1,11 +1,10 @@
 // The base station table and the placement screen driven by typed keys.
-#include "radio/BaseStations.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "RadioTestSupport.h"
+#include "radio/BaseStations.h"
 
 namespace qelt {
 namespace {

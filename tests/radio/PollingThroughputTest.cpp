@@ -1,14 +1,16 @@
 // Cells, co-channel factors, cycles and received messages of the polling throughput.
-#include "radio/PollingThroughput.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "radio/PollingThroughput.h"
+
 namespace qelt {
 namespace {
 
-RadioParams kmDefaults() { return radioParamsOf(PropagationEntries{}, RadioProgram::pollthr); }
+RadioParams kmDefaults() {
+  return radioParamsOf(PropagationEntries{}, RadioProgram::pollthr);
+}
 
 constexpr float defaultHeightKm = 0.1f;
 
@@ -35,8 +37,8 @@ TEST(AssignCells, TheNearestStationWithAScoreServesAndFarLinksStayUnserved) {
   links.add(9, 0);
   links.add(500, 0);  // beyond the range of the score
   const std::vector<PollingStation> stations{{1, 0, 0, 1}, {2, 10, 0, 2}};
-  const CellAssignment cells =
-      assignCellsOf(links.midpoints, links.traffic, stations, 2, defaultHeightKm, kmDefaults(), 0.1f);
+  const CellAssignment cells = assignCellsOf(links.midpoints, links.traffic, stations, 2,
+                                             defaultHeightKm, kmDefaults(), 0.1f);
   EXPECT_EQ(cells.station[1], 1);
   EXPECT_EQ(cells.station[2], 2);
   EXPECT_EQ(cells.station[3], 0);

@@ -1,12 +1,11 @@
 // The radio link formulas with the default parameters, and the propagation screens.
-#include "radio/RadioParams.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "radio/BaseStations.h"
 #include "RadioTestSupport.h"
+#include "radio/BaseStations.h"
+#include "radio/RadioParams.h"
 
 namespace qelt {
 namespace {
@@ -82,7 +81,9 @@ struct ScreensFixture : ::testing::Test {
 };
 
 TEST_F(ScreensFixture, EnterAtEveryPromptGivesTheDefaults) {
-  keys.type("\n\n\n\n\n" "\n\n\n\n");
+  keys.type(
+      "\n\n\n\n\n"
+      "\n\n\n\n");
   const RadioParams params = showPropagationScreens(console, RadioProgram::thranal);
   EXPECT_NEAR(params.mobileFactor, 1e-8, 1e-14);
   EXPECT_NEAR(params.noisePower, 1.92e-16, 1e-21);
@@ -91,7 +92,9 @@ TEST_F(ScreensFixture, EnterAtEveryPromptGivesTheDefaults) {
 }
 
 TEST_F(ScreensFixture, ZeroTakesTheDefaultAndValuesAreRedisplayed) {
-  keys.type("0\n0\n2\n0\n\n" "0\n0\n0\n\n");
+  keys.type(
+      "0\n0\n2\n0\n\n"
+      "0\n0\n0\n\n");
   const RadioParams params = showPropagationScreens(console, RadioProgram::thranal);
   EXPECT_NEAR(params.mobileFactor, 2e-8, 1e-14) << "Pt = 2, the rest defaults";
   EXPECT_EQ(params.threshold, 4);
@@ -100,7 +103,9 @@ TEST_F(ScreensFixture, ZeroTakesTheDefaultAndValuesAreRedisplayed) {
 }
 
 TEST_F(ScreensFixture, NonPositiveFrequencyAndNegativeThresholdAreAskedAgain) {
-  keys.type("\n\n\n-800\n400\n\n" "-1\n2\n\n\n\n");
+  keys.type(
+      "\n\n\n-800\n400\n\n"
+      "-1\n2\n\n\n\n");
   const RadioParams params = showPropagationScreens(console, RadioProgram::thranal);
   EXPECT_NEAR(params.mobileFactor, 4e-8, 1e-13) << "f = 400 doubles 40 / f";
   EXPECT_EQ(params.threshold, 2);
@@ -108,14 +113,18 @@ TEST_F(ScreensFixture, NonPositiveFrequencyAndNegativeThresholdAreAskedAgain) {
 }
 
 TEST_F(ScreensFixture, ThrsimKeepsTheVehicleHeightInMetres) {
-  keys.type("\n\n\n\n\n" "\n\n\n\n");
+  keys.type(
+      "\n\n\n\n\n"
+      "\n\n\n\n");
   const RadioParams params = showPropagationScreens(console, RadioProgram::thrsim);
   EXPECT_NEAR(params.mobileFactor, 0.01, 1e-8);
   EXPECT_EQ(test::rowText(console.screen(), 14, 42, 59), "  4 10^-21 / To   ");
 }
 
 TEST_F(ScreensFixture, PollthrNamesCoChannelCells) {
-  keys.type("\n\n\n\n\n" "\n\n\n\n");
+  keys.type(
+      "\n\n\n\n\n"
+      "\n\n\n\n");
   showPropagationScreens(console, RadioProgram::pollthr);
   EXPECT_EQ(test::rowText(console.screen(), 5, 9, 59),
             "            without Co-Channel Cells               ");

@@ -1,10 +1,10 @@
 // The slot decisions of the slotted-ALOHA simulation on small hand-made message lists.
-#include "radio/StationSlots.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "radio/StationSlots.h"
 
 namespace qelt {
 namespace {
@@ -15,9 +15,13 @@ RadioParams defaultParams() {
 }
 
 // A station at the origin with the default constant K = 100 (Hr 100 m, Gr 1).
-SlotStation defaultStation() { return {0, 0, stationConstant(100, 1, defaultParams())}; }
+SlotStation defaultStation() {
+  return {0, 0, stationConstant(100, 1, defaultParams())};
+}
 
-SlotMessage at(float x, float y, float time = 0) { return {time, x, y, 1}; }
+SlotMessage at(float x, float y, float time = 0) {
+  return {time, x, y, 1};
+}
 
 TEST(SlotChance, ASingleMessageDecidesOnNoiseOnly) {
   RadioParams params = defaultParams();

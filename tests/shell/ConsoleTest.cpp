@@ -1,10 +1,9 @@
 // The console's text conventions and entries, driven by keys from a fake backend.
-#include "shell/Console.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
 
+#include "shell/Console.h"
 #include "shell/Palette.h"
 #include "shell/StandardFrame.h"
 
@@ -18,7 +17,8 @@ class FakeBackend : public ConsoleBackend {
   }
   Key waitForKey(const Raster&, std::string_view waitingFor) override {
     ++waits;
-    if (keys.empty()) throw InputEnded{3, "script ended while waiting for " + std::string(waitingFor)};
+    if (keys.empty())
+      throw InputEnded{3, "script ended while waiting for " + std::string(waitingFor)};
     Key key = keys.front();
     keys.pop_front();
     return key;
@@ -65,8 +65,8 @@ TEST_F(ConsoleFixture, ZoneSeparatorsStartItemsAtFourteenColumnBoundaries) {
   console.printText("x", Separator::tight);
   console.printText("y");
   EXPECT_EQ(rowText(console.screen(), 3, 1, 58), " 1" + std::string(13, ' ') + "2" +
-                                                    std::string(12, ' ') + "abcdefghijklmno" +
-                                                    std::string(13, ' ') + "xy");
+                                                     std::string(12, ' ') + "abcdefghijklmno" +
+                                                     std::string(13, ' ') + "xy");
   EXPECT_EQ(console.screen().cursorRow(), 4);
   EXPECT_EQ(console.screen().cursorColumn(), 1);
 }
@@ -91,9 +91,9 @@ TEST_F(ConsoleFixture, EntriesTakeTheirKindsRules) {
     const char* typed;
     double number;
   };
-  for (const Case& c : {Case{"\n", 0}, Case{"  7.5 \n", 7.5}, Case{"-.25\n", -0.25},
-                        Case{"1D3\n", 1000}, Case{"1e2\n", 100}, Case{"x\n3\n", 3},
-                        Case{"1,2\n4\n", 4}, Case{"1e99\n5\n", 5}}) {
+  for (const Case& c :
+       {Case{"\n", 0}, Case{"  7.5 \n", 7.5}, Case{"-.25\n", -0.25}, Case{"1D3\n", 1000},
+        Case{"1e2\n", 100}, Case{"x\n3\n", 3}, Case{"1,2\n4\n", 4}, Case{"1e99\n5\n", 5}}) {
     backend.type(c.typed);
     EXPECT_EQ(console.askNumber(""), c.number) << c.typed;
   }

@@ -214,9 +214,9 @@ TEST_F(DataFileTest, WriterRemovesOnlyTheTemporariesOfItsOwnTarget) {
     bool removed;
   };
   const Case cases[] = {
-      {".transmit.tmpAb12Cd", true},    {".transmit.tmp0Z9y8X", true},
-      {".transmit.tmpAb12C", false},    {".transmit.tmpAb12Cd7", false},
-      {".transmit.tmpAb-2Cd", false},   {"transmit.tmpAb12Cd", false},
+      {".transmit.tmpAb12Cd", true},      {".transmit.tmp0Z9y8X", true},
+      {".transmit.tmpAb12C", false},      {".transmit.tmpAb12Cd7", false},
+      {".transmit.tmpAb-2Cd", false},     {"transmit.tmpAb12Cd", false},
       {".transmit.sec.tmpAb12Cd", false}, {".transmi.tmpAb12Cd", false},
   };
   for (const Case& c : cases) putFile(c.name, "left");

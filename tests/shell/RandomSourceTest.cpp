@@ -1,10 +1,10 @@
 // The suite's random source: its fixed sequence, jumps, bulk draws and the range of its values.
-#include "shell/RandomSource.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "shell/RandomSource.h"
 
 namespace qelt {
 namespace {

@@ -1,6 +1,4 @@
 // Resolving "instel" and "variant" into the directories of a run.
-#include "shell/WorkDirs.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 #include <fstream>
 
 #include "shell/FatalError.h"
+#include "shell/WorkDirs.h"
 
 namespace qelt {
 namespace {

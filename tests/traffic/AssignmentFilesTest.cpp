@@ -1,6 +1,4 @@
 // The assignment's inputs as it reads them and the layouts of its result files.
-#include "traffic/AssignmentFiles.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <sstream>
 
 #include "shell/DataReader.h"
+#include "traffic/AssignmentFiles.h"
 
 namespace qelt {
 namespace {
@@ -74,11 +73,19 @@ TEST_F(AssignmentFilesTest, DelayAndTijdflowHoldOneLinePerLinkAfterTheCount) {
   writeTijdflowFile(workDir() + "tijdflow", network, times, flows);
 
   const std::string zone(13, ' ');  // " 1 " then blanks to column 15
-  EXPECT_EQ(read("delay"), " 4 \r\n"
-                           " 1" + zone + "6 \r\n"
-                           " 2" + zone + "2.5 \r\n"
-                           " 3" + zone + "0 \r\n"
-                           " 4" + zone + "1234.5 \r\n");
+  EXPECT_EQ(read("delay"),
+            " 4 \r\n"
+            " 1" +
+                zone +
+                "6 \r\n"
+                " 2" +
+                zone +
+                "2.5 \r\n"
+                " 3" +
+                zone +
+                "0 \r\n"
+                " 4" +
+                zone + "1234.5 \r\n");
   DataReader reader(workDir() + "tijdflow");
   EXPECT_EQ(reader.readNumber(), 4);
   for (int i = 1; i <= 4; ++i) {

@@ -1,9 +1,9 @@
 // The delay function, the link-cost update and the speed floor of the final times.
-#include "traffic/DelayFunction.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "traffic/DelayFunction.h"
 
 namespace qelt {
 namespace {

@@ -1,7 +1,5 @@
 // The iterated assignment against the procedure done literally: sequential draws, the dense
 // search and the route walk, bit for bit, with any number of threads.
-#include "traffic/IterativeAssignment.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,6 +11,7 @@
 #include "TestNetworks.h"
 #include "shell/RandomSource.h"
 #include "traffic/AssignmentFiles.h"
+#include "traffic/IterativeAssignment.h"
 #include "traffic/RandomLinkCosts.h"
 
 namespace qelt {

@@ -1,11 +1,10 @@
 // The node-pair link table: lookups, the later of two links on one pair, large link numbers.
-#include "traffic/LinkIndexTable.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "shell/FatalError.h"
+#include "traffic/LinkIndexTable.h"
 
 namespace qelt {
 namespace {

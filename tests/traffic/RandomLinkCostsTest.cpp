@@ -1,6 +1,4 @@
 // The normal deviate and the random link costs: exact arithmetic, draw order, draw count.
-#include "traffic/RandomLinkCosts.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "traffic/RandomLinkCosts.h"
 
 namespace qelt {
 namespace {

@@ -1,6 +1,4 @@
 // Route loading: the same sums, bit for bit, as the literal walk over the dense table.
-#include "traffic/RouteLoading.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,6 +9,7 @@
 
 #include "DenseRouteTree.h"
 #include "TestNetworks.h"
+#include "traffic/RouteLoading.h"
 
 namespace qelt {
 namespace {
@@ -74,7 +73,8 @@ int differingFlows(NetworkKind kind, std::uint32_t seed, Loading loading) {
   }
   int differing = 0;
   for (std::size_t l = 0; l < fast.size(); ++l)
-    if (std::bit_cast<std::uint32_t>(fast[l]) != std::bit_cast<std::uint32_t>(literal[l])) ++differing;
+    if (std::bit_cast<std::uint32_t>(fast[l]) != std::bit_cast<std::uint32_t>(literal[l]))
+      ++differing;
   return differing;
 }
 
@@ -87,7 +87,8 @@ TEST_P(RouteLoadingAgainstDense, GivesTheLiteralWalksSumsBitForBit) {
 
 TEST_P(RouteLoadingAgainstDense, CollectedAdditionsGiveTheLiteralWalksSumsBitForBit) {
   for (std::uint32_t seed = 1; seed <= 8; ++seed)
-    EXPECT_EQ(differingFlows(GetParam(), seed, Loading::collectedThenApplied), 0) << "seed " << seed;
+    EXPECT_EQ(differingFlows(GetParam(), seed, Loading::collectedThenApplied), 0)
+        << "seed " << seed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RouteLoadingAgainstDense, ::testing::ValuesIn(kAllKinds),

@@ -1,6 +1,4 @@
 // The fast route search against the literal dense search, its tree invariants, and small cases.
-#include "traffic/RouteTree.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,6 +8,7 @@
 
 #include "DenseRouteTree.h"
 #include "TestNetworks.h"
+#include "traffic/RouteTree.h"
 
 namespace qelt {
 namespace {
@@ -20,7 +19,9 @@ using testing::makeTestNetwork;
 using testing::NetworkKind;
 using testing::TestNetwork;
 
-LinkIndexTable tableOf(const TestNetwork& net) { return {net.nodeCount, net.from, net.to}; }
+LinkIndexTable tableOf(const TestNetwork& net) {
+  return {net.nodeCount, net.from, net.to};
+}
 
 // The first node n (1..N) where the two trees differ in label bits or predecessor, 0 if none.
 int firstDifference(const RouteTree& fast, const reference::DenseRouteTree& dense) {
@@ -43,14 +44,16 @@ std::string treeFault(const RouteTree& tree, const TestNetwork& net, const LinkI
     const int p = tree.pred[node];
     const std::string at = " at node " + std::to_string(node);
     if (p == 0) {
-      if (node != tree.origin && tree.dist[node] != kUnreachedDistance) return "label without pred" + at;
+      if (node != tree.origin && tree.dist[node] != kUnreachedDistance)
+        return "label without pred" + at;
       if (tree.predLink[node] != 0) return "pred link without pred" + at;
       continue;
     }
     const int link = table.link(p, node);
     if (link == 0 || net.costs[link] == 0) return "pred is no usable link" + at;
     if (tree.predLink[node] != link) return "pred link is not the table's" + at;
-    if (tree.dist[node] != tree.dist[p] + net.costs[link]) return "label is not the route cost" + at;
+    if (tree.dist[node] != tree.dist[p] + net.costs[link])
+      return "label is not the route cost" + at;
     int k = node;
     int steps = 0;
     while (tree.pred[k] != 0 && steps <= n) {
@@ -87,10 +90,12 @@ Comparison compareWithDense(NetworkKind kind, std::uint32_t seed) {
   Comparison result;
   for (int origin = 1; origin <= net.nodeCount; ++origin) {
     buildRouteTree(origin, net.costs, table, workspace, tree);
-    const reference::DenseRouteTree expected = reference::buildDenseRouteTree(origin, net.costs, dense);
+    const reference::DenseRouteTree expected =
+        reference::buildDenseRouteTree(origin, net.costs, dense);
     const int differs = firstDifference(tree, expected);
     if (differs != 0 && result.mismatchedTrees++ == 0)
-      result.firstMismatch = "origin " + std::to_string(origin) + ", node " + std::to_string(differs);
+      result.firstMismatch =
+          "origin " + std::to_string(origin) + ", node " + std::to_string(differs);
     const std::string fault = treeFault(tree, net, table);
     if (!fault.empty() && result.firstFault.empty())
       result.firstFault = "origin " + std::to_string(origin) + ": " + fault;
@@ -106,7 +111,8 @@ class RouteTreeAgainstDense : public ::testing::TestWithParam<NetworkKind> {};
 TEST_P(RouteTreeAgainstDense, GivesTheDenseTreesBitForBit) {
   for (std::uint32_t seed = 1; seed <= 12; ++seed) {
     const Comparison result = compareWithDense(GetParam(), seed);
-    EXPECT_EQ(result.mismatchedTrees, 0) << "seed " << seed << ", first at " << result.firstMismatch;
+    EXPECT_EQ(result.mismatchedTrees, 0)
+        << "seed " << seed << ", first at " << result.firstMismatch;
   }
 }
 
@@ -211,7 +217,8 @@ TEST(RouteTree, ReusedWorkspaceGivesTheSameTrees) {
   buildRouteTree(7, large.costs, largeTable, workspace, tree);
   buildRouteTree(5, small.costs, smallTable, workspace, tree);
   const RouteTree fresh = buildRouteTree(5, small.costs, smallTable);
-  EXPECT_TRUE(tree.dist == fresh.dist && tree.pred == fresh.pred && tree.predLink == fresh.predLink);
+  EXPECT_TRUE(tree.dist == fresh.dist && tree.pred == fresh.pred &&
+              tree.predLink == fresh.predLink);
 }
 
 }  // namespace

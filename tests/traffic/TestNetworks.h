@@ -34,18 +34,25 @@ enum class NetworkKind {
 
 inline std::string kindName(NetworkKind kind) {
   switch (kind) {
-    case NetworkKind::smallIntegerCosts: return "smallIntegerCosts";
-    case NetworkKind::largeLabels: return "largeLabels";
-    case NetworkKind::unreachableNodes: return "unreachableNodes";
-    case NetworkKind::replacedPairs: return "replacedPairs";
-    case NetworkKind::floatCosts: return "floatCosts";
+    case NetworkKind::smallIntegerCosts:
+      return "smallIntegerCosts";
+    case NetworkKind::largeLabels:
+      return "largeLabels";
+    case NetworkKind::unreachableNodes:
+      return "unreachableNodes";
+    case NetworkKind::replacedPairs:
+      return "replacedPairs";
+    case NetworkKind::floatCosts:
+      return "floatCosts";
   }
   return "?";
 }
 
 inline TestNetwork makeTestNetwork(NetworkKind kind, std::uint32_t seed) {
   std::mt19937 random(seed);
-  auto below = [&random](int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); };
+  auto below = [&random](int n) {
+    return static_cast<int>(random() % static_cast<std::uint32_t>(n));
+  };
   auto uniform = [&random] { return static_cast<float>(random() >> 8) * 0x1p-24f; };
   TestNetwork net;
   switch (kind) {
@@ -109,7 +116,9 @@ inline TestNetwork makeTestNetwork(NetworkKind kind, std::uint32_t seed) {
   return net;
 }
 
-inline void PrintTo(NetworkKind kind, std::ostream* out) { *out << kindName(kind); }
+inline void PrintTo(NetworkKind kind, std::ostream* out) {
+  *out << kindName(kind);
+}
 
 inline const std::vector<NetworkKind> kAllKinds = {
     NetworkKind::smallIntegerCosts, NetworkKind::largeLabels, NetworkKind::unreachableNodes,

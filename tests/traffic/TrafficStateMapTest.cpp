@@ -1,13 +1,12 @@
 // The traffic-state map, checked on the raster: band sides, widths, fills, class colours, the
 // grey line of links without capacity, the legend and the header.
-#include "traffic/TrafficStateMap.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "shell/Palette.h"
+#include "traffic/TrafficStateMap.h"
 
 namespace qelt {
 namespace {
@@ -72,8 +71,10 @@ TEST(LoadClassColour, ClassesOfFlowAgainstACapacityOf4000) {
 
 TEST_F(MapFixture, BandsOfCapacity4000AreFilledInTheirClassColours) {
   // West to east, one link per row of nodes 1-2 and 3-4 and more on their own pairs.
-  const std::pair<float, std::uint8_t> cases[] = {
-      {3400, colour::darkGrey}, {3801, colour::lightRed}, {4401, colour::red}, {3401, colour::lightBlue}};
+  const std::pair<float, std::uint8_t> cases[] = {{3400, colour::darkGrey},
+                                                  {3801, colour::lightRed},
+                                                  {4401, colour::red},
+                                                  {3401, colour::lightBlue}};
   for (const auto& [f, expected] : cases) {
     from = {0}, to = {0}, flow = {0}, capacity = {0};
     addLink(1, 2, f, 4000);

@@ -29,7 +29,9 @@ constexpr float bandDivisor = 1000;
 // between no more often than a screen is presented; the screen at every wait is the same.
 constexpr auto progressInterval = std::chrono::milliseconds(15);
 
-bool showsTrafficState(int iteration) { return iteration == 1 || iteration == 10 || iteration == 20; }
+bool showsTrafficState(int iteration) {
+  return iteration == 1 || iteration == 10 || iteration == 20;
+}
 
 // The screen of the iterations: the frame's viewport on a black screen.
 void prepareIterationScreen(Console& console) {
@@ -64,7 +66,8 @@ void showTrafficState(Console& console, const AssignmentNetwork& network,
                    network.capacity, bandDivisor, std::nullopt, kNetworkMapWindow);
   const DelayParameters& delay = assignment.parameters().delay;
   console.moveCursor(1, 10);
-  console.printFormatted(" Delay function : Tflow = Tmin*{1+#.##*FLOW/Cap)^#}   ", {delay.a, delay.b});
+  console.printFormatted(" Delay function : Tflow = Tmin*{1+#.##*FLOW/Cap)^#}   ",
+                         {delay.a, delay.b});
   console.moveCursor(2, 10);
   console.printFormatted(" FLOW{i}=FLOW{i'}*(#.###)+FLOW{i-1}*(1-#.###)      ", {w, w});
   console.moveCursor(14, 1);

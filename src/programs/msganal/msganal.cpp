@@ -40,8 +40,8 @@ void showMessageModel(Console& console, const std::string& workDir, const RoadNe
   const LinkLoads loads = computeLinkLoads(traffic, params);
   drawMessageDensityMap(console, sections, loads.offeredLoad, -1, params.slotsPerSecond);
   console.setColour(colour::white);
-  console.printAt(1, 1,
-          "     MEAN NUMBER OF PROBE VEHICLES PER LINK TRANSMITTING TRAFFIC MESSAGES         ");
+  console.printAt(
+      1, 1, "     MEAN NUMBER OF PROBE VEHICLES PER LINK TRANSMITTING TRAFFIC MESSAGES         ");
   console.setColour(colour::yellow);
   console.moveCursor(2, 1);
   console.printFormatted(

@@ -35,10 +35,10 @@ void showTrafficState(Console& console, const std::string& workDir) {
 
 void msgmenu(ProgramContext& context) {
   Console& console = context.console;
-  const double option = askSubMenuOption(
-      console, {"     CALCULATION OF TRANSMITTED MESSAGES                    ",
-                "     [1]  ANALYTICAL MODEL (supply)                         ",
-                "     [2]  SIMULATION MODEL (supply)                         "});
+  const double option =
+      askSubMenuOption(console, {"     CALCULATION OF TRANSMITTED MESSAGES                    ",
+                                 "     [1]  ANALYTICAL MODEL (supply)                         ",
+                                 "     [2]  SIMULATION MODEL (supply)                         "});
   const WorkDirs dirs = readWorkDirs();
   if (option == 1 || option == 2) {
     showTrafficState(console, dirs.workDir);

@@ -20,7 +20,8 @@ void MessageFiles::openMessageFile(float messageLength) {
 void MessageFiles::add(std::shared_ptr<const MessageBatch> batch) {
   if (batch->empty()) return;
   messageWorker_.post([this, batch] {
-    for (const SimulatedMessage& message : *batch) writeMessageRecord(*messageFile_, message.record);
+    for (const SimulatedMessage& message : *batch)
+      writeMessageRecord(*messageFile_, message.record);
   });
   timeClassWorker_.post([this, batch] {
     for (const SimulatedMessage& message : *batch) {

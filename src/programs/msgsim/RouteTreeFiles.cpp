@@ -33,9 +33,9 @@ RouteTreeFile readRouteTreeFile(const std::string& path, int nodeCount) {
     for (int node = 1; node <= nodeCount; ++node) {
       const std::int32_t before = reader.readLong();
       if (before < 0 || before > nodeCount)
-        throw FatalError(path, "the route from origin " + std::to_string(origin) + " reaches node " +
-                                   std::to_string(node) + " from node " + std::to_string(before) +
-                                   ", but the network has nodes 1 to " +
+        throw FatalError(path, "the route from origin " + std::to_string(origin) +
+                                   " reaches node " + std::to_string(node) + " from node " +
+                                   std::to_string(before) + ", but the network has nodes 1 to " +
                                    std::to_string(nodeCount));
       row[node] = before;
     }
@@ -46,12 +46,12 @@ RouteTreeFile readRouteTreeFile(const std::string& path, int nodeCount) {
 
 RouteTreeFiles::RouteTreeFiles(std::string workDir, int nodeCount, int threads)
     : workDir_(std::move(workDir)), nodeCount_(nodeCount) {
-  const std::size_t entries = (static_cast<std::size_t>(nodeCount) + 1) *
-                              (static_cast<std::size_t>(nodeCount) + 1);
+  const std::size_t entries =
+      (static_cast<std::size_t>(nodeCount) + 1) * (static_cast<std::size_t>(nodeCount) + 1);
   const std::size_t byBudget = readAheadBudgetBytes / std::max<std::size_t>(1, entries * 8);
-  ahead_ = static_cast<int>(std::min<std::size_t>(
-      {static_cast<std::size_t>(std::max(0, threads - 1)), byBudget,
-       static_cast<std::size_t>(routeTreeCount - 1)}));
+  ahead_ = static_cast<int>(
+      std::min<std::size_t>({static_cast<std::size_t>(std::max(0, threads - 1)), byBudget,
+                             static_cast<std::size_t>(routeTreeCount - 1)}));
 }
 
 void RouteTreeFiles::launch() {

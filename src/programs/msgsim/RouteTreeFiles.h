@@ -51,8 +51,8 @@ class RouteTreeFiles {
 
   std::string workDir_;
   int nodeCount_;
-  int ahead_;           // files read in advance
-  int launched_ = 0;    // trees whose read has started
+  int ahead_;         // files read in advance
+  int launched_ = 0;  // trees whose read has started
   int handedOut_ = 0;
   std::deque<std::future<RouteTreeFile>> reads_;
   RouteTreeFile current_;

@@ -12,7 +12,8 @@
 namespace qelt {
 
 TravelTimeTable buildTravelTimeTable(std::span<const float> costs, const LinkIndexTable& links,
-                                     int threads, const std::function<void(int origin)>& originDone) {
+                                     int threads,
+                                     const std::function<void(int origin)>& originDone) {
   TravelTimeTable table;
   const int n = links.nodeCount();
   table.nodeCount = n;

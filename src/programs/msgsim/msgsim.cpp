@@ -62,9 +62,8 @@ void readDelayTimes(const std::string& path, std::vector<float>& cost) {
     const std::int32_t link = reader.readLong();
     const float minutes = reader.readNumber();
     if (link < 1 || link > linkCount)
-      throw FatalError(path, "record " + std::to_string(k) + " names link " +
-                                 std::to_string(link) + ", but the network has links 1 to " +
-                                 std::to_string(linkCount));
+      throw FatalError(path, "record " + std::to_string(k) + " names link " + std::to_string(link) +
+                                 ", but the network has links 1 to " + std::to_string(linkCount));
     cost[static_cast<std::size_t>(link)] = minutes;
   }
   reader.close();
@@ -188,8 +187,8 @@ void simulateTrip(TripContext& trip, const RouteTreeFile& tree, std::int32_t v, 
         progressText(" from zone ## to ## ", {static_cast<double>(o), static_cast<double>(d)}));
     console.setColour(colour::white);
     const TripRoute route{o, d, tree.row(o), trip.setup.travelTimes.row(o)};
-    end = tripMessages(route, trip.net.nodes, trip.net.kmPerMapUnit, trip.setup.timing,
-                       trip.random, trip.tripBuffer);
+    end = tripMessages(route, trip.net.nodes, trip.net.kmPerMapUnit, trip.setup.timing, trip.random,
+                       trip.tripBuffer);
   }
   if (end == TripEnd::routeCycle)
     throw FatalError(trip.treePath, "the route from origin " + std::to_string(o) + " to node " +
@@ -237,11 +236,11 @@ RunSetup prepareRun(ProgramContext& context, const SimulationNetwork& net, const
   setup.draw = drawProbeVehicles(
       net.odMatrix, setup.percentage, random,
       [&](const ProbePair& pair, double total, std::int32_t probes) {
-        printInPlace(console, 7, 10,
-                     progressText(" From ## To ## OD Vehicles #######     Probe Vehicles ##### ",
-                                  {static_cast<double>(pair.origin),
-                                   static_cast<double>(pair.destination), pair.demand,
-                                   static_cast<double>(pair.count)}));
+        printInPlace(
+            console, 7, 10,
+            progressText(" From ## To ## OD Vehicles #######     Probe Vehicles ##### ",
+                         {static_cast<double>(pair.origin), static_cast<double>(pair.destination),
+                          pair.demand, static_cast<double>(pair.count)}));
         printInPlace(console, 9, 10,
                      progressText("         Total OD Vehicles #######     Probe Vehicles ##### ",
                                   {total, static_cast<double>(probes)}));
@@ -280,9 +279,8 @@ RunSetup prepareRun(ProgramContext& context, const SimulationNetwork& net, const
   setup.timing.spread = spread;
   setup.timing.shortestGapSeconds = shortestGapSeconds(setup.intervalSeconds, spread);
   setup.timing.messageLength =
-      askRefusing(console, 18, " Length of Traffic Messages (default .2 sec)",
-                  defaultMessageLength, false,
-                  " The length must be more than 0, or 0 for the default. ");
+      askRefusing(console, 18, " Length of Traffic Messages (default .2 sec)", defaultMessageLength,
+                  false, " The length must be more than 0, or 0 for the default. ");
   console.shortPause(screenPause);
   return setup;
 }
@@ -314,9 +312,10 @@ void msgsim(ProgramContext& context) {
   console.printAt(23, 1, std::string(13, ' '));
   console.setColour(colour::white);
   console.moveCursor(1, 1);
-  console.printFormatted("Day ###  Probe Vehicles  ###### (###.# %) ; Mean Time Interval ###.# sec. ",
-                         {1.0, static_cast<double>(np), static_cast<double>(np) * 100.0 / total,
-                          setup.intervalSeconds});
+  console.printFormatted(
+      "Day ###  Probe Vehicles  ###### (###.# %) ; Mean Time Interval ###.# sec. ",
+      {1.0, static_cast<double>(np), static_cast<double>(np) * 100.0 / total,
+       setup.intervalSeconds});
 
   // Every file of the run is closed only once its trips are done, so a run that stops on a
   // broken "number.mes" or route-tree file leaves all of them as they were.
@@ -344,7 +343,7 @@ void msgsim(ProgramContext& context) {
   }
 
   TripContext trip{console, net, setup, random, stats, {}, dataFilePath(work, "wfS.xy"),
-                   {0, 0}, {}, 0};
+                   {0, 0},  {},  0};
   RouteTreeFiles treeFiles(work, net.nodeCount(), context.threads);
   for (int t = 1; t <= routeTreeCount; ++t) {
     trip.treePath = routeTreeFilePath(work, t);
@@ -353,9 +352,9 @@ void msgsim(ProgramContext& context) {
     console.printFormatted("Tree ## ", {static_cast<double>(t)}, Separator::tight);
     auto batch = std::make_shared<MessageBatch>();
     for (const std::int32_t v : vehiclesOfTree[static_cast<std::size_t>(t)]) {
-      const float s = onMessageGrid(
-          static_cast<float>(setup.vehicles[static_cast<std::size_t>(v)].departure),
-          setup.timing.messageLength);
+      const float s =
+          onMessageGrid(static_cast<float>(setup.vehicles[static_cast<std::size_t>(v)].departure),
+                        setup.timing.messageLength);
       simulateTrip(trip, tree, v, s, *batch);
     }
     files.add(std::move(batch));

@@ -30,7 +30,9 @@ namespace {
 const std::string blankLine(62, ' ');
 
 // "sort." and the two digits of k + 10: chunk 1 is "sort.11".
-std::string chunkFileName(int k) { return "sort." + std::to_string(k + 10); }
+std::string chunkFileName(int k) {
+  return "sort." + std::to_string(k + 10);
+}
 
 // Writes records with their times in tenths as minutes, then the end line.
 void writeSortedRecords(const std::string& path, const std::vector<MessageRecord>& records,
@@ -110,8 +112,9 @@ void mergeChunkFiles(Console& console, const std::string& work, const ChunkPlan&
   DataWriter sorts(dataFilePath(work, "sorts"));
   sorts.writeNumber(messageLength);
   for (const MergePlace& place : mergeOrder(chunks))
-    writeMessageRecord(sorts, chunks[static_cast<std::size_t>(place.chunk)]
-                                    [static_cast<std::size_t>(place.index)]);
+    writeMessageRecord(
+        sorts,
+        chunks[static_cast<std::size_t>(place.chunk)][static_cast<std::size_t>(place.index)]);
   writeEndLine(sorts, 9999, 5);
   sorts.close();
 }
@@ -131,15 +134,14 @@ void msgsort(ProgramContext& context) {
     n = counts.readLong();
     counts.close();
   }
-  if (n < 0)
-    throw FatalError(countPath, "the message count " + std::to_string(n) + " is negative");
+  if (n < 0) throw FatalError(countPath, "the message count " + std::to_string(n) + " is negative");
 
   drawStandardFrame(console);
   console.printAt(4, 10, blankLine);
   console.setColour(colour::yellow);
   console.printAt(5, 10,
-          progressText("     total ###### messages to sort on time                    ",
-                    {static_cast<double>(n)}));
+                  progressText("     total ###### messages to sort on time                    ",
+                               {static_cast<double>(n)}));
   console.printAt(6, 10, blankLine);
 
   const ChunkPlan plan = planChunks(n);
@@ -157,8 +159,8 @@ void msgsort(ProgramContext& context) {
     const double sizeValue = static_cast<double>(size);
     console.printAt(8, 10, blankLine);
     console.printAt(9, 10,
-            progressText("     sortingroutine  #### of ####                             ",
-                      {static_cast<double>(c), static_cast<double>(k)}));
+                    progressText("     sortingroutine  #### of ####                             ",
+                                 {static_cast<double>(c), static_cast<double>(k)}));
     console.printAt(10, 10, blankLine);
 
     auto chunk = std::make_shared<std::vector<MessageRecord>>();
@@ -188,9 +190,8 @@ void msgsort(ProgramContext& context) {
 
     const std::string path = dataFilePath(work, chunkFileName(c));
     if (context.threads > 1)
-      writes.push_back(std::async(std::launch::async, [path, chunk] {
-        writeSortedRecords(path, *chunk, nullptr, 999);
-      }));
+      writes.push_back(std::async(
+          std::launch::async, [path, chunk] { writeSortedRecords(path, *chunk, nullptr, 999); }));
     ProgressCounter writing(console, 11, 10,
                             "     writing message #### of #### messages to file            ",
                             {sizeValue});

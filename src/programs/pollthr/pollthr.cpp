@@ -14,9 +14,8 @@ void pollthr(ProgramContext& context) {
       context, RadioProgram::pollthr,
       [&](ThroughputPass& pass) {
         showChannelLegend(pass.console, pass.transmission);
-        cells = assignCells(pass.console, pass.workDir, pass.sections, pass.table,
-                            pass.projection, pass.placement.stationHeight, pass.radio,
-                            pass.transmission);
+        cells = assignCells(pass.console, pass.workDir, pass.sections, pass.table, pass.projection,
+                            pass.placement.stationHeight, pass.radio, pass.transmission);
       },
       [&](ThroughputPass& pass) {
         computePollingThroughput(pass.console, pass.workDir, pass.sections, pass.table,

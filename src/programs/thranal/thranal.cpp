@@ -8,9 +8,9 @@ namespace qelt {
 
 void thranal(ProgramContext& context) {
   runThroughputProgram(context, RadioProgram::thranal, {}, [](ThroughputPass& pass) {
-    analyseAlohaThroughput(pass.console, pass.workDir, pass.sections, pass.table,
-                           pass.projection, pass.placement.stationConstant, pass.radio,
-                           pass.transmission, pass.limits, pass.threads);
+    analyseAlohaThroughput(pass.console, pass.workDir, pass.sections, pass.table, pass.projection,
+                           pass.placement.stationConstant, pass.radio, pass.transmission,
+                           pass.limits, pass.threads);
   });
 }
 

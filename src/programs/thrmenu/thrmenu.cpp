@@ -8,10 +8,10 @@ namespace qelt {
 
 void thrmenu(ProgramContext& context) {
   Console& console = context.console;
-  const double option = askSubMenuOption(
-      console, {"     CALCULATION OF THROUGHPUT (ALOHA/supply)               ",
-                "     [1]  ANALYTICAL MODEL                                  ",
-                "     [2]  SIMULATION MODEL                                  "});
+  const double option =
+      askSubMenuOption(console, {"     CALCULATION OF THROUGHPUT (ALOHA/supply)               ",
+                                 "     [1]  ANALYTICAL MODEL                                  ",
+                                 "     [2]  SIMULATION MODEL                                  "});
   const std::string home;  // never filled
   if (option == 1) startProgram(home, "thranal");
   if (option == 2) startProgram(home, "thrsim");

@@ -71,8 +71,7 @@ ControlValues showTrafficState(Console& console, const std::string& workDir) {
   const std::vector<LinkTraffic> traffic = loadLinkTraffic(trafficPath);
   if (traffic.size() < roads.links.size()) {
     throw FatalError(trafficPath, "holds " + std::to_string(traffic.size() - 1) +
-                                      " links, \"schakels\" " +
-                                      std::to_string(roads.linkCount()) +
+                                      " links, \"schakels\" " + std::to_string(roads.linkCount()) +
                                       ": the assignment is of another network");
   }
   std::vector<float> flow(roads.links.size());
@@ -101,8 +100,7 @@ SortedMessages loadSortedMessages(const std::string& workDir) {
   for (;;) {
     const MessageRecord record = readMessageRecord(file);
     if (record.time >= sortsEndTime) break;
-    sorted.messages.push_back(
-        {record.time, record.x, record.y, speedClassColour(record.speed)});
+    sorted.messages.push_back({record.time, record.x, record.y, speedClassColour(record.speed)});
   }
   return sorted;
 }
@@ -172,8 +170,8 @@ void showStationSlots(Console& console, int number, const BaseStation& station,
   const double x0 = station.x;
   const double y0 = station.y;
   const double r10 = station.r10Km;
-  console.setWorldWindow({x0 - 2 * r10, y0 - 2 * r10, x0 + 2 * r10,
-                          y0 - 2 * r10 + 4 * r10 * 480 / 640});
+  console.setWorldWindow(
+      {x0 - 2 * r10, y0 - 2 * r10, x0 + 2 * r10, y0 - 2 * r10 + 4 * r10 * 480 / 640});
   console.circle({x0, y0}, r10, colour::white);
   console.circle({x0, y0}, station.r90Km, colour::white);
   console.circle({x0, y0}, 0.25, colour::blue);
@@ -267,8 +265,8 @@ void thrsim(ProgramContext& context) {
   for (int j = 1; j <= table.count(); ++j) {
     const BaseStation& station = table[j];
     if (station.isHole() || !(station.r10Km > 0)) continue;  // no view can be formed
-    showStationSlots(console, j, station, placement.stationConstant, sorted, messageCount,
-                     params, projection, random, received);
+    showStationSlots(console, j, station, placement.stationConstant, sorted, messageCount, params,
+                     projection, random, received);
     waitHidden(console);
   }
 

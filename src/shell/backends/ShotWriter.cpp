@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "shell/FatalError.h"
+#include "shell/Utf8.h"
 #include "shell/backends/AtomicFile.h"
 #include "shell/backends/PngImage.h"
-#include "shell/Utf8.h"
 
 namespace qelt {
 

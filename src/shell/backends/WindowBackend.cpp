@@ -12,8 +12,8 @@
 #include "shell/ConsoleFont.h"
 #include "shell/FatalError.h"
 #include "shell/Palette.h"
-#include "shell/backends/PngImage.h"
 #include "shell/Utf8.h"
+#include "shell/backends/PngImage.h"
 
 namespace qelt {
 

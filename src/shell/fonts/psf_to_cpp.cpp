@@ -13,7 +13,7 @@ namespace {
 
 struct PsfFont {
   int height = 0;
-  std::vector<std::uint8_t> glyphs;         // glyphCount x height bytes, one byte per row
+  std::vector<std::uint8_t> glyphs;          // glyphCount x height bytes, one byte per row
   std::map<std::uint32_t, int> glyphOfCode;  // Unicode code point -> glyph number
 };
 
@@ -79,8 +79,8 @@ void writeFont(std::ofstream& out, const std::string& name, const PsfFont& font)
     out << " {" << code << ", " << glyph << "},";
   }
   out << "\n};\n";
-  out << "const FontTable " << name << "Table{" << font.height << ", " << name << "Glyphs, "
-      << name << "Codes, " << font.glyphOfCode.size() << "};\n\n";
+  out << "const FontTable " << name << "Table{" << font.height << ", " << name << "Glyphs, " << name
+      << "Codes, " << font.glyphOfCode.size() << "};\n\n";
 }
 
 }  // namespace
