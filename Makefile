@@ -25,7 +25,7 @@ SANITIZE_ENV = ASAN_OPTIONS=exitcode=86:strict_init_order=1:detect_stack_use_aft
 # the smaller networks' runs at ten times the time). The ordinary tests run both.
 SANITIZE_SKIP ?= KillTest|PipelineOn\..*/(anaheim|chicagsk)
 
-.PHONY: all deps build test demo readme-shots bench clean sanitize-build test-asan fuzz-build fuzz \
+.PHONY: all deps build format format-check test demo readme-shots bench clean sanitize-build test-asan fuzz-build fuzz \
   test-fuzz-smoke
 
 all: build
@@ -41,10 +41,18 @@ build: deps $(BUILD)/build.ninja
 
 # The kill tests stop programs at measured moments of their runs; on a machine busy with the
 # parallel tests a moment can miss, so a failed test is run once more before it counts.
-test: build
+test: build format-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-fuzz-smoke
+
+# Every C++ file of the repository as clang-format (14, Debian's) writes it; `make format` mends.
+FORMAT_FILES = git ls-files -z '*.cpp' '*.h'
+format-check: deps
+	@$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
+
+format: deps
+	@$(FORMAT_FILES) | xargs -0 clang-format -i
 
 $(SANITIZE_BUILD)/build.ninja:
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja $(SANITIZE_FLAGS)

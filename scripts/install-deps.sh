@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs the Debian packages that building, testing and benchmarking qelt need.
 set -eu
-packages="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+packages="cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config
   libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
+  libtomlplusplus-dev libssl-dev libcairo2-dev libplplot-dev plplot-driver-cairo
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
-  xvfb xdotool"
+  xvfb xdotool poppler-utils chromium"
 missing=""
 for p in $packages; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -24,7 +24,7 @@ struct BaseStation {
 
 // The stations at 1..count (index 0 holds zeros); at most `capacity` of them.
 struct BaseStationTable {
-  explicit BaseStationTable(int capacity = 20) : capacity(capacity) {}
+  explicit BaseStationTable(int stationCapacity = 20) : capacity(stationCapacity) {}
 
   int capacity;
   std::vector<BaseStation> stations = std::vector<BaseStation>(1);

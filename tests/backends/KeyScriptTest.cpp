@@ -65,9 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"named keys inside a comment are not read", "#{Foo\n", {}},
         ScriptCase{"a byte order mark is skipped", "\xEF\xBB\xBFq", {ch('q')}},
         ScriptCase{"an empty script", "", {}}),
-    [](const testing::TestParamInfo<ScriptCase>& info) {
+    [](const testing::TestParamInfo<ScriptCase>& testInfo) {
       std::string name;
-      for (const char* p = info.param.what; *p != '\0'; ++p) {
+      for (const char* p = testInfo.param.what; *p != '\0'; ++p) {
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       }
       return name;
@@ -106,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"overlong form", "\n\xC0\xAF", "keys.txt: line 2: byte 0xC0 is not UTF-8 text"},
         BadScript{"encoded surrogate", "\xED\xA0\x80",
                   "keys.txt: line 1: byte 0xED is not UTF-8 text"}),
-    [](const testing::TestParamInfo<BadScript>& info) {
+    [](const testing::TestParamInfo<BadScript>& testInfo) {
       std::string name;
-      for (const char* p = info.param.what; *p != '\0'; ++p) {
+      for (const char* p = testInfo.param.what; *p != '\0'; ++p) {
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       }
       return name;

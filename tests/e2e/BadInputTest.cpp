@@ -631,8 +631,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, BadInput,
                          ::testing::Values("mainmenu", "setdirs", "netsel", "flowasg", "msgmenu",
                                            "msganal", "msgsim", "msgsort", "thranal", "pollthr",
                                            "thrsim"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return info.param;
+                         [](const ::testing::TestParamInfo<std::string>& testInfo) {
+                           return testInfo.param;
                          });
 
 }  // namespace

@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "friedrichshain-center",
                                 {"--unit-km", "1.609344", "--time-unit", "none"},
                                 "224 nodes, 523 links, 23 zones, 11205.1 trips in total"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace qelt::e2e

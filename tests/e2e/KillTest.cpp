@@ -602,8 +602,8 @@ TEST(KilledImport, IsDoneAgainByTheNextImportWhichClearsWhatTheKillLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, KillTest, ::testing::ValuesIn(scenarios()),
-                         [](const ::testing::TestParamInfo<Scenario>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<Scenario>& testInfo) {
+                           return testInfo.param.name;
                          });
 
 }  // namespace

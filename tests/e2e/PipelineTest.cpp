@@ -219,8 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Networks, PipelineOn,
                                            PipelineNetwork{"friedrch", "5", false},
                                            PipelineNetwork{"anaheim", ".5"},
                                            PipelineNetwork{"chicagsk", ".02"}),
-                         [](const ::testing::TestParamInfo<PipelineNetwork>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<PipelineNetwork>& testInfo) {
+                           return std::string(testInfo.param.name);
                          });
 
 }  // namespace

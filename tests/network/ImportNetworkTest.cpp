@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"shorthbt", "file/shorthbt.hbt", "holds 15 trip counts"},
                       Refusal{"nohbt", "file/nohbt.hbt", "file not found"},
                       Refusal{"absent", "file/absent.net", "file not found"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     NamesThatAreNotPlain, ImportRefusalTest,
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"zero z", "zero z", "is not a plain network name"},
                       Refusal{"zerozzzzz", "zerozzzzz", "is not a plain network name"},
                       Refusal{"", "", "is not a plain network name"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& testInfo) { return "case" + std::to_string(testInfo.index); });
 
 TEST_F(ImportNetworkTest, RefusesADirectoryThatAlreadyExistsAndLeavesItAsItWas) {
   std::filesystem::create_directory(home() + "zeroz");

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Published, SharedNetworksTest,
                                            SharedNetwork{"anaheim", 416, 914, 104694.4, 1105, 1603},
                                            SharedNetwork{"chicagsk", 933, 2950, 1260907.44, 24477,
                                                          26494}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace qelt

@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"MoreNodesThanTheNodeFileHasLines", "nodes", "", "1 0 0\n2 1 1\n",
                  "line 2: the file ends after 2 lines, too few for the positions of the 5 "
                  "nodes of the network"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 TEST(TntpNodes, RefusesANodeCountBeyondItsLinesBeforeHoldingThePositions) {
   // A stated count near the 32-bit limit would be 32 GB of positions.
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Units, TntpLengthUnits,
                                            LengthUnitCase{"m", TntpLengthUnit::m, 0.001},
                                            LengthUnitCase{"mi", TntpLengthUnit::mi, 1.609344},
                                            LengthUnitCase{"ft", TntpLengthUnit::ft, 0.0003048}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(TntpConversion, TheTimeUnitScalesTheTimesAndNoneRunsEveryLinkAtFiftyKmh) {
   TntpConversionOptions options = metres();
@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"Tall", {{}, {10, 10}, {12, 50}, {11, 30}}, 10.0f},  // 280 / (0.7 * 40)
         FitCase{"Small", {{}, {0, 0}, {0.3, 0.2}}, 1833.0f},         // 550 / 0.3, four digits
         FitCase{"OneSpot", {{}, {5, 5}, {5, 5}}, 100.0f}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 TEST(MapFit, TheHigherNodeOfALinkOnOneMapPositionMovesOneUnitAlongItsOffset) {
   // 0.2 km apart at a scale of 5.5 map units per km: both on one map position.
@@ -587,7 +587,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"WithABlank", "sq re", "", noNetworks, "", plainNameProblem},
         Refusal{"WithASlash", "../sq", "", noNetworks, "", plainNameProblem},
         Refusal{"Empty", "", "", noNetworks, "", plainNameProblem}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 // ---- The published TNTP networks, where they are at hand.
 
@@ -682,7 +682,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "Berlin-Friedrichshain/friedrichshain-center_trips.tntp",
                          "Berlin-Friedrichshain/friedrichshain-center_node.tntp", 1.609344, 0, 224,
                          523, 23, 11205.1, 184}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace qelt

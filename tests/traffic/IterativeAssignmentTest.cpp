@@ -133,8 +133,8 @@ std::vector<Case> allCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndThreads, AssignmentAgainstLiteral, ::testing::ValuesIn(allCases()),
-                         [](const auto& info) {
-                           return kindName(info.param.kind) + "_" +
+                         [](const auto& testInfo) {
+                           return kindName(testInfo.param.kind) + "_" +
                                   std::to_string(info.param.threads) + "threads";
                          });
 

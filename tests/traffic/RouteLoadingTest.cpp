@@ -92,7 +92,7 @@ TEST_P(RouteLoadingAgainstDense, CollectedAdditionsGiveTheLiteralWalksSumsBitFor
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RouteLoadingAgainstDense, ::testing::ValuesIn(kAllKinds),
-                         [](const auto& info) { return kindName(info.param); });
+                         [](const auto& testInfo) { return kindName(testInfo.param); });
 
 TEST(RouteLoading, TwoNodesLoadOnlyTheLinkTravelled) {
   //   1 --link 1--> 2,  2 --link 2--> 1;  50 trips from 1 to 2

@@ -124,7 +124,7 @@ TEST_P(RouteTreeAgainstDense, GivesValidShortestRouteTrees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RouteTreeAgainstDense, ::testing::ValuesIn(kAllKinds),
-                         [](const auto& info) { return kindName(info.param); });
+                         [](const auto& testInfo) { return kindName(testInfo.param); });
 
 TEST(RouteTree, LargeLabelNetworksReallyPassTwoToTheEighteen) {
   // Where label + 0.01 == label, two nodes joined both ways would re-mark each other without the
