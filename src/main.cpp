@@ -17,6 +17,7 @@
 #include "commands/HomeSetup.h"
 #include "commands/ImportTntp.h"
 #include "programs/ProgramTable.h"
+#include "shell/AvailableCpus.h"
 #include "shell/FatalError.h"
 #include "shell/Launcher.h"
 #include "shell/backends/KeyScript.h"
@@ -36,7 +37,7 @@ constexpr const char* usageText =
     "thranal thrsim pollthr; the program links beside qelt start them by name.\n"
     "--script FILE  drive the run by the keys of FILE (- for standard input), without a display\n"
     "--shots DIR    write the screen to DIR/NNNN.png and DIR/NNNN.txt at every wait for input\n"
-    "--threads N    use N threads for the calculations (default: all cores)\n";
+    "--threads N    use N threads for the calculations (default: the CPUs it may use)\n";
 
 struct RunOptions {
   std::optional<std::string> script;
@@ -109,10 +110,8 @@ int runProgram(std::string_view program, std::span<const qelt::ProgramEntry> pro
   }
 
   qelt::Console console(*backend, shots.get());
-  qelt::ProgramContext context{
-      console, options.threads > 0
-                   ? options.threads
-                   : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))};
+  qelt::ProgramContext context{console,
+                               options.threads > 0 ? options.threads : qelt::availableCpus()};
   return qelt::runPrograms(program, programs, context);
 }
 

@@ -135,7 +135,7 @@ std::vector<Case> allCases() {
 INSTANTIATE_TEST_SUITE_P(KindsAndThreads, AssignmentAgainstLiteral, ::testing::ValuesIn(allCases()),
                          [](const auto& testInfo) {
                            return kindName(testInfo.param.kind) + "_" +
-                                  std::to_string(info.param.threads) + "threads";
+                                  std::to_string(testInfo.param.threads) + "threads";
                          });
 
 TEST(FirstDraw, OriginsOfEveryStepDrawTwelveNumbersPerLinkInOrder) {
