@@ -39,10 +39,13 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The kill tests stop programs at measured moments of their runs; on a machine busy with the
-# parallel tests a moment can miss, so a failed test is run once more before it counts.
+# Tests labelled "timing" (kill tests, window tests, concurrent runs) stop or race programs at
+# measured moments; on a machine busy with the parallel tests a moment can miss, so such a test
+# is run once more before it counts. Every other test counts at its first run.
 test: build format-check
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE timing
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -L timing \
+	  --repeat until-pass:2
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-fuzz-smoke
 

@@ -37,7 +37,6 @@ int runPrograms(std::string_view first, std::span<const ProgramEntry> programs,
     try {
       const ProgramEntry* program = findProgram(programs, name);
       if (!program) throw FatalError({}, "not a program of the suite");
-      if (!program->main) throw FatalError({}, "this program is not built yet");
       program->main(context);
       console.recordFinalScreen();
       return 0;

@@ -17,7 +17,7 @@ struct ProgramContext {
 
 using ProgramMain = void (*)(ProgramContext&);
 
-// One program of the suite; `main` is null for a program that is not built yet.
+// One program of the suite: its name and its main flow.
 struct ProgramEntry {
   std::string_view name;
   ProgramMain main;

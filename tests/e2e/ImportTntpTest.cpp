@@ -49,8 +49,6 @@ void runThroughNetselAndFlowasg(const fs::path& home, const std::string& name) {
     EXPECT_TRUE(fs::exists(home / name / file)) << file;
 
   const RunResult flowasg = runScript(home, "flowasg", flowasgKeys);
-  if (flowasg.status == 1 && flowasg.err.find("not built yet") != std::string::npos)
-    GTEST_SKIP() << "flowasg reports that it is not built yet";
   ASSERT_EQ(flowasg.status, 0) << flowasg.err;
   for (const char* file : {"flows", "delay", "tijdflow", "bn.1", "bn.20"})
     EXPECT_TRUE(fs::exists(home / name / file)) << file;

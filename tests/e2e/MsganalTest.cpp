@@ -191,8 +191,6 @@ TEST_P(MsganalPipeline, RunsOnTheAssignedTrafficOfTheNetwork) {
   // Import, then option 2: three parameters and the three traffic maps, then the splash screen.
   const RunResult assigned =
       runScript(home, "mainmenu", std::string(importSampleKeys) + "\n2\n\n\n\n\n\n\nq\n");
-  if (assigned.err.find("flowasg: this program is not built yet") != std::string::npos)
-    GTEST_SKIP() << "the assignment is not built yet";
   ASSERT_EQ(assigned.status, 0) << assigned.err;
   const fs::path work = home / name;
   ASSERT_TRUE(fs::exists(work / "tijdflow"));

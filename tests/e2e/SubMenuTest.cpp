@@ -49,7 +49,6 @@ TEST(MsgMenu, OtherAnswersGoBackToTheMainMenu) {
 TEST(MsgMenu, AfterTheAssignmentShowsIterationTwentyThenStartsTheModel) {
   const fs::path home = importedHome("msgmenu-assigned");
   const RunResult assigned = runScript(home, "mainmenu", std::string(assignmentKeys) + "q\n");
-  if (assigned.err.find("not built yet") != std::string::npos) GTEST_SKIP() << assigned.err;
   ASSERT_EQ(assigned.status, 0) << assigned.err;
 
   const RunResult result = runScript(home, "msgmenu", "1\n42\n");

@@ -193,26 +193,15 @@ TEST(Thrsim, AnAssignmentResultWithFewerLinksThanTheNetworkIsAFatalError) {
       << result.err;
 }
 
-// Not-built programs of the pipeline skip the test, naming the program.
-#define SKIP_WHILE_NOT_BUILT(result, program)                                        \
-  if ((result).status == 1 &&                                                        \
-      (result).err.find(std::string(program) + ": this program is not built yet") != \
-          std::string::npos)                                                         \
-  GTEST_SKIP() << program << " is not built yet"
-
 TEST(Thrsim, AfterTheWholePipelineOneStationCountsEverySlotWithATransmission) {
   const fs::path home = importedSampleHome("thrsim-pipeline");
   // The assignment with its defaults and the three maps, back to the splash screen.
   RunResult result = runScript(home, "mainmenu", "\n2\n\n\n\n\n\n\nq\n");
-  SKIP_WHILE_NOT_BUILT(result, "flowasg");
   ASSERT_EQ(result.status, 0) << result.err;
   // The message menu, its traffic map, the simulation with its defaults (a key to start, the
   // share of probe vehicles, the interval, the message length, the closing entry), the sort,
   // back to the message menu and to the splash screen.
   result = runScript(home, "msgmenu", "2\n\nx\n\n\n\n3\nq\n");
-  SKIP_WHILE_NOT_BUILT(result, "msgmenu");
-  SKIP_WHILE_NOT_BUILT(result, "msgsim");
-  SKIP_WHILE_NOT_BUILT(result, "msgsort");
   ASSERT_EQ(result.status, 0) << result.err;
   const fs::path work = home / "sample";
   ASSERT_TRUE(fs::exists(work / "sorts"));
