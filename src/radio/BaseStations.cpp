@@ -2,6 +2,7 @@
 #include "radio/BaseStations.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -91,6 +92,75 @@ StationCoverage stationCoverage(float stationHeight, float stationGain, const Ra
   return coverage;
 }
 
+std::optional<std::string> stationHeightRefusal(float heightM) {
+  if (!(heightM > 0)) return "must be above 0";
+  return std::nullopt;
+}
+
+std::optional<std::string> stationGainRefusal(float) {
+  return std::nullopt;
+}
+
+std::optional<std::string> stationChannelRefusal(float channel) {
+  if (!(channel >= lowestChannel && channel <= highestChannel)) return "must be from 1 to 7";
+  return std::nullopt;
+}
+
+std::optional<std::string> stationCountRefusal(int count, RadioProgram program) {
+  const int capacity = stationCapacity(program);
+  if (count > capacity) return "at most " + std::to_string(capacity) + " stations";
+  return std::nullopt;
+}
+
+WorldRect placementWindow(RadioProgram program) {
+  return program == RadioProgram::thrsim ? WorldRect{0, 0, 640, 320} : WorldRect{1, 1, 640, 320};
+}
+
+WorldPoint placementCursorStart(RadioProgram program) {
+  // 40 map units left of and 23 below the window's centre.
+  const WorldRect window = placementWindow(program);
+  return {(window.x1 + window.x2) / 2 - 40, (window.y1 + window.y2) / 2 + 23};
+}
+
+bool isInsidePlacementWindow(float x, float y, RadioProgram program) {
+  const WorldRect window = placementWindow(program);
+  return x >= window.x1 && x <= window.x2 && y >= window.y1 && y <= window.y2;
+}
+
+void addPlacedStation(BaseStationTable& table, float x, float y, float heightM, float gain,
+                      float channel, const RadioParams& params, RadioProgram program,
+                      PlacementResult& result) {
+  assert(!table.isFull());
+  const float height = usesMetres(program) ? heightM : heightM / 1000;
+  const StationCoverage coverage = stationCoverage(height, gain, params, program);
+  BaseStation station;
+  station.x = x;
+  station.y = y;
+  station.r10Km = coverage.r10Km;
+  station.r90Km = coverage.r90Km;
+  if (program == RadioProgram::pollthr) station.channel = channel;
+  table.stations.push_back(station);
+  result.stationConstant = coverage.stationConstant;
+  result.stationHeight = height;
+}
+
+PlacedStations placeListedStations(std::span<const ListedStation> stations,
+                                   const RadioParams& params, RadioProgram program) {
+  PlacedStations placed{BaseStationTable(stationCapacity(program)), PlacementResult{}};
+  for (const ListedStation& listed : stations) {
+    if (placed.table.isFull()) break;
+    addPlacedStation(placed.table, listed.x, listed.y,
+                     listed.heightM == 0 ? defaultStationHeightM : listed.heightM,
+                     listed.gain == 0 ? defaultStationGain : listed.gain,
+                     listed.channel == 0 ? defaultListedChannel : listed.channel, params, program,
+                     placed.placement);
+  }
+  compactStations(placed.table);
+  placed.placement.compacted = true;
+  placed.placement.channelCount = distinctChannelCount(placed.table);
+  return placed;
+}
+
 namespace {
 
 constexpr double cursorHalfSize = 3;
@@ -119,24 +189,31 @@ void printCursorPosition(Console& console, WorldPoint at, const MapProjection& p
 
 // A height, gain or channel entry in the placement's prompt place: the default note or range
 // in yellow on row 5, the white prompt on row 4. 0 or an empty reply takes `defaultValue`;
-// a reply that `accept` refuses is asked again, with `refusal` shown below when it is not empty.
-template <typename Accept>
+// a reply that `refusalOf` refuses is asked again, with `subject` and the reason shown below
+// when `subject` is not empty. The place of that line is blanked on acceptance.
+template <typename Refusal>
 float askStationValue(Console& console, std::string_view note, std::string_view prompt,
-                      float defaultValue, Accept accept, std::string_view refusal) {
+                      float defaultValue, Refusal refusalOf, std::string_view subject) {
   console.setColour(colour::yellow);
   console.printAt(promptRow + 1, promptColumn, note);
+  // As wide as the refusal of a value below every range.
+  const std::optional<std::string> below = refusalOf(-1.0f);
+  std::size_t shownWidth = subject.empty() || !below ? 0 : subject.size() + 1 + below->size();
   for (;;) {
     console.setColour(colour::white);
     console.moveCursor(promptRow, promptColumn);
     const double reply = console.askNumber(prompt);
     const float value = reply == 0 ? defaultValue : static_cast<float>(reply);
-    if (accept(value)) {
-      console.printAt(refusalRow, promptColumn, std::string(refusal.size(), ' '));
+    const std::optional<std::string> refusal = refusalOf(value);
+    if (!refusal) {
+      console.printAt(refusalRow, promptColumn, std::string(shownWidth, ' '));
       return value;
     }
-    if (!refusal.empty()) {
+    if (!subject.empty()) {
+      const std::string text = std::string(subject) + " " + *refusal;
       console.setColour(colour::lightRed);
-      console.printAt(refusalRow, promptColumn, refusal);
+      console.printAt(refusalRow, promptColumn, text);
+      shownWidth = std::max(shownWidth, text.size());
     }
     console.printAt(promptRow, promptColumn, std::string(37, ' '));
   }
@@ -168,43 +245,35 @@ bool placeStation(Console& console, BaseStationTable& table, WorldPoint at,
     console.printAt(promptRow, promptColumn, fullTableNotice(table.capacity));
     return false;
   }
-  BaseStation station;
-  station.x = static_cast<float>(at.x);
-  station.y = static_cast<float>(at.y);
   console.circle(at, markerRadius, colour::blue);
   console.fill(at, colour::yellow, colour::blue);
 
-  const auto isPositive = [](float value) { return value > 0; };
-  float height =
+  const float heightM =
       askStationValue(console, "(Default = 100 m.)             ", "Base station antenna height ",
-                      100, isPositive, "The height must be above 0");
-  if (!usesMetres(program)) height /= 1000;
+                      defaultStationHeightM, stationHeightRefusal, "The height");
   if (program == RadioProgram::pollthr) {
     console.setColour(colour::white);
     console.printAt(promptRow, promptColumn, std::string(34, ' '));
   }
-  const float gain = askStationValue(
-      console, "(Default = 1: Omni directional)", "Antenna gain pattern        ", 1,
-      [](float) { return true; }, "");
+  const float gain =
+      askStationValue(console, "(Default = 1: Omni directional)", "Antenna gain pattern        ",
+                      defaultStationGain, stationGainRefusal, "");
   console.setColour(colour::white);
   console.printAt(promptRow, promptColumn, std::string(29, ' '));
   console.printAt(promptRow + 1, promptColumn, std::string(31, ' '));
 
-  const StationCoverage coverage = stationCoverage(height, gain, params, program);
-  station.r10Km = coverage.r10Km;
-  station.r90Km = coverage.r90Km;
+  float channel = 0;
   if (program == RadioProgram::pollthr) {
     // Any real value from 1 to 7; 0 (an empty reply) asks again.
-    station.channel = askStationValue(
-        console, "  range 1 - 7                  ", "Base station frequency channel ", 0,
-        [](float value) { return value >= 1 && value <= 7; }, "");
+    channel = askStationValue(console, "  range 1 - 7                  ",
+                              "Base station frequency channel ", 0, stationChannelRefusal, "");
     console.setColour(colour::white);
     console.printAt(promptRow, promptColumn, std::string(37, ' '));
     console.printAt(promptRow + 1, promptColumn, std::string(37, ' '));
   }
-  table.stations.push_back(station);
-  result.stationConstant = coverage.stationConstant;
-  result.stationHeight = height;
+  addPlacedStation(table, static_cast<float>(at.x), static_cast<float>(at.y), heightM, gain,
+                   channel, params, program, result);
+  const BaseStation& station = table[table.count()];
 
   console.setColour(colour::white);
   console.moveCursor(8, 53);
@@ -239,7 +308,7 @@ PlacementResult placeBaseStations(Console& console, BaseStationTable& table,
                                   RadioProgram program) {
   PlacementResult result;
   const bool isThrsim = program == RadioProgram::thrsim;
-  WorldPoint cursor = isThrsim ? WorldPoint{280, 183} : WorldPoint{280.5, 183.5};
+  WorldPoint cursor = placementCursorStart(program);
   double step = 3;
   drawCursor(console, cursor, colour::lightCyan);
   if (!isThrsim) printCursorPosition(console, cursor, projection);

@@ -2,6 +2,9 @@
 // stations with a cursor on the map that is on the screen.
 #pragma once
 
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "network/RoadNetwork.h"
@@ -102,6 +105,60 @@ struct PlacementResult {
   int channelCount = 0;       // distinct channels of the stations kept (pollthr)
   bool compacted = false;     // ended with "C" (true) or Esc (false)
 };
+
+// What the placement dialog takes for a station: 0 (or an empty reply) stands for the default;
+// a height of 0 or below after that is refused and asked again, every gain is taken, and a
+// channel outside 1..7 is asked again (the dialog has no default channel).
+inline constexpr float defaultStationHeightM = 100;
+inline constexpr float defaultStationGain = 1;
+inline constexpr float lowestChannel = 1;
+inline constexpr float highestChannel = 7;
+
+// Why the dialog refuses a value (after the default is put in for 0), or nullopt.
+std::optional<std::string> stationHeightRefusal(float heightM);
+std::optional<std::string> stationGainRefusal(float gain);
+std::optional<std::string> stationChannelRefusal(float channel);
+// A table holds at most stationCapacity(program) stations: "+" on a full table places none.
+std::optional<std::string> stationCountRefusal(int count, RadioProgram program);
+
+// The map window of the placement (thranal, pollthr: (1, 1)-(640, 320); thrsim: from (0, 0)),
+// where the cursor starts, and whether a position lies in that window, edges included. The
+// cursor moves in whole steps from its start, so it reaches the positions of the window that
+// lie a whole number of map units from the start in x and in y.
+WorldRect placementWindow(RadioProgram program);
+WorldPoint placementCursorStart(RadioProgram program);
+bool isInsidePlacementWindow(float x, float y, RadioProgram program);
+
+// A station placed with "+": the table gets (x, y) with the radii of height Hr and gain Gr, and
+// `result` takes its K and Hr as those of the station placed last. `heightM` is in metres as
+// typed (divided by 1000 for the km programs); `channel` is kept for pollthr, 0 elsewhere. The
+// values are those after the dialog's defaults and checks; the table must not be full.
+void addPlacedStation(BaseStationTable& table, float x, float y, float heightM, float gain,
+                      float channel, const RadioParams& params, RadioProgram program,
+                      PlacementResult& result);
+
+// One station of a list, in map units; a height, gain or channel of 0 stands for the default
+// (100 m, 1, and channel 1, which the dialog asks for until it gets one).
+struct ListedStation {
+  float x = 0;
+  float y = 0;
+  float heightM = 0;
+  float gain = 0;
+  float channel = 0;  // pollthr only
+};
+inline constexpr float defaultListedChannel = 1;
+
+// The table and placement result as if the stations had been placed with "+" in their order
+// and the table then compacted with "C": each program's capacity (stations beyond it are not
+// placed, as "+" places none on a full table), its unit of height, K and Hr of the station
+// placed last, and the distinct channels. The values are not checked: refuse them first with
+// the refusals above.
+struct PlacedStations {
+  BaseStationTable table;
+  PlacementResult placement;
+};
+PlacedStations placeListedStations(std::span<const ListedStation> stations,
+                                   const RadioParams& params, RadioProgram program);
 
 // Runs the placement screen on top of the current picture, with the map window set, until Esc
 // or "C": arrow keys move the box cursor by the step (a digit 1..9 sets the step), "+" places a

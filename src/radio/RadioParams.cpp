@@ -1,6 +1,7 @@
 // The radio link formulas and the two propagation screens.
 #include "radio/RadioParams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -45,9 +46,60 @@ float captureProbability(float wantedDistance, float interfererDistance, float t
   return interferer * interferer / (interferer * interferer + threshold * (wanted * wanted));
 }
 
+std::optional<std::string> propagationRefusal(PropagationEntry entry, float value) {
+  switch (entry) {
+    case PropagationEntry::vehicleGain:
+    case PropagationEntry::transmitPowerW:
+      return std::nullopt;
+    case PropagationEntry::threshold:
+      if (!(value >= 0)) return "must not be below 0";
+      return std::nullopt;
+    case PropagationEntry::vehicleHeightM:
+    case PropagationEntry::frequencyMHz:
+    case PropagationEntry::noiseFactor:
+    case PropagationEntry::bitRate:
+      break;
+  }
+  if (!(value > 0)) return "must be above 0";
+  return std::nullopt;
+}
+
+PropagationEntries withPropagationDefaults(const PropagationEntries& typed) {
+  const PropagationEntries& d = defaultPropagationEntries;
+  const auto orDefault = [](float value, float defaultValue) {
+    return value == 0 ? defaultValue : value;
+  };
+  return {orDefault(typed.vehicleHeightM, d.vehicleHeightM),
+          orDefault(typed.vehicleGain, d.vehicleGain),
+          orDefault(typed.transmitPowerW, d.transmitPowerW),
+          orDefault(typed.frequencyMHz, d.frequencyMHz),
+          orDefault(typed.threshold, d.threshold),
+          orDefault(typed.noiseFactor, d.noiseFactor),
+          orDefault(typed.bitRate, d.bitRate)};
+}
+
 namespace {
 
-enum class Range { positive, notNegative, any };
+float defaultOf(PropagationEntry entry) {
+  const PropagationEntries& d = defaultPropagationEntries;
+  switch (entry) {
+    case PropagationEntry::vehicleHeightM:
+      return d.vehicleHeightM;
+    case PropagationEntry::vehicleGain:
+      return d.vehicleGain;
+    case PropagationEntry::transmitPowerW:
+      return d.transmitPowerW;
+    case PropagationEntry::frequencyMHz:
+      return d.frequencyMHz;
+    case PropagationEntry::threshold:
+      return d.threshold;
+    case PropagationEntry::noiseFactor:
+      return d.noiseFactor;
+    case PropagationEntry::bitRate:
+      break;
+  }
+  return d.bitRate;
+}
 
 // Where a refused value is explained.
 constexpr int refusalRow = 21;
@@ -55,17 +107,18 @@ constexpr int refusalColumn = 9;
 constexpr std::string_view refusalBlank = "                                  ";
 
 // Asks for one value in the values column: the prompt names the default, 0 or an empty reply
-// takes it, and a value outside `range` is refused (the formulas have no meaning there) and
+// takes it, and a value propagationRefusal refuses (the formulas have no meaning there) is
 // asked again. The value in use is then printed over the prompt with `pattern`.
-float askValue(Console& console, int row, int column, std::string_view prompt, float defaultValue,
-               std::string_view pattern, Range range) {
+float askValue(Console& console, int row, int column, std::string_view prompt,
+               PropagationEntry entry, std::string_view pattern) {
+  const float defaultValue = defaultOf(entry);
   for (;;) {
     console.setColour(colour::yellow);
     console.moveCursor(row, column);
     const double reply = console.askNumber(prompt);
     const float value = reply == 0 ? defaultValue : static_cast<float>(reply);
-    const bool isValid = range == Range::any || (range == Range::positive ? value > 0 : value >= 0);
-    if (isValid) {
+    const std::optional<std::string> refusal = propagationRefusal(entry, value);
+    if (!refusal) {
       console.setColour(colour::white);
       console.printAt(refusalRow, refusalColumn, refusalBlank);
       console.setColour(colour::yellow);
@@ -75,9 +128,9 @@ float askValue(Console& console, int row, int column, std::string_view prompt, f
     }
     // The typed reply is wiped before the prompt comes again.
     console.setColour(colour::lightRed);
-    console.printAt(refusalRow, refusalColumn,
-                    range == Range::positive ? " The value must be above 0        "
-                                             : " The value must not be below 0    ");
+    std::string text = " The value " + *refusal;
+    text.resize(std::max(text.size(), refusalBlank.size()), ' ');
+    console.printAt(refusalRow, refusalColumn, text);
     console.printAt(row, column, std::string(18, ' '));
   }
 }
@@ -128,14 +181,14 @@ RadioParams showPropagationScreens(Console& console, RadioProgram program) {
                  "  f  = carrier frequency                          ", listBlank});
   console.setColour(colour::yellow);
   console.printAt(9, 60, isThrsim ? "   Values   " : "   Values     ");
-  entries.vehicleHeightM = askValue(console, 13, 60, "   2 m.   ", 2,
-                                    isThrsim ? " ## metres " : " #.### metres ", Range::positive);
-  entries.vehicleGain = askValue(console, 16, 60, "   1      ", 1,
-                                 isThrsim ? "   ##      " : "    ##        ", Range::any);
-  entries.transmitPowerW = askValue(console, 17, 60, "   1 watt ", 1,
-                                    isThrsim ? "  ### watt " : "   ### watt   ", Range::any);
-  entries.frequencyMHz = askValue(console, 18, 60, " 800 MHz  ", 800,
-                                  isThrsim ? " #### MHz  " : "  #### MHz    ", Range::positive);
+  entries.vehicleHeightM = askValue(console, 13, 60, "   2 m.   ", PropagationEntry::vehicleHeightM,
+                                    isThrsim ? " ## metres " : " #.### metres ");
+  entries.vehicleGain = askValue(console, 16, 60, "   1      ", PropagationEntry::vehicleGain,
+                                 isThrsim ? "   ##      " : "    ##        ");
+  entries.transmitPowerW = askValue(console, 17, 60, "   1 watt ", PropagationEntry::transmitPowerW,
+                                    isThrsim ? "  ### watt " : "   ### watt   ");
+  entries.frequencyMHz = askValue(console, 18, 60, " 800 MHz  ", PropagationEntry::frequencyMHz,
+                                  isThrsim ? " #### MHz  " : "  #### MHz    ");
   waitAtScreenEnd(console);
 
   console.clearScreen();
@@ -154,13 +207,13 @@ RadioParams showPropagationScreens(Console& console, RadioProgram program) {
        " F  = man-made noise factor     ", " rb = bit rate                  ", termBlank});
   console.setColour(colour::yellow);
   console.printAt(10, 42, "   Values         ");
-  entries.threshold =
-      askValue(console, 13, 42, " 4  (= 6 dB)    ", 4, " ##              ", Range::notNegative);
+  entries.threshold = askValue(console, 13, 42, " 4  (= 6 dB)    ", PropagationEntry::threshold,
+                               " ##              ");
   console.printAt(14, 42, isThrsim ? "  4 10^-21 / To   " : " 4 10^-21 / To    ");
-  entries.noiseFactor =
-      askValue(console, 16, 42, "    1           ", 1, "  #              ", Range::positive);
+  entries.noiseFactor = askValue(console, 16, 42, "    1           ", PropagationEntry::noiseFactor,
+                                 "  #              ");
   entries.bitRate = askValue(console, 17, 42, isThrsim ? " 48000 bit / s  " : " 48000 bit / sec",
-                             48000, " ##.##^^^^ bit/s ", Range::positive);
+                             PropagationEntry::bitRate, " ##.##^^^^ bit/s ");
   waitAtScreenEnd(console);
 
   return radioParamsOf(entries, program);

@@ -3,6 +3,9 @@
 // fading, and the two screens that ask for the vehicle and receiver parameters.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "shell/Console.h"
 
 namespace qelt {
@@ -24,6 +27,28 @@ struct PropagationEntries {
   float noiseFactor = 1;     // F, man-made noise
   float bitRate = 48000;     // rb, bit/s
 };
+
+// The entries of the two screens, one by one.
+enum class PropagationEntry {
+  vehicleHeightM,
+  vehicleGain,
+  transmitPowerW,
+  frequencyMHz,
+  threshold,
+  noiseFactor,
+  bitRate
+};
+
+// The defaults an entry of 0 stands for.
+inline constexpr PropagationEntries defaultPropagationEntries{};
+
+// Why the screens refuse a value (after the default is put in for 0), or nullopt: a height,
+// frequency, noise factor or bit rate "must be above 0", a threshold "must not be below 0";
+// gain and power are taken as typed.
+std::optional<std::string> propagationRefusal(PropagationEntry entry, float value);
+
+// The entries with 0 replaced by the defaults, as the screens take them.
+PropagationEntries withPropagationDefaults(const PropagationEntries& typed);
 
 // Boltzmann's constant as the model fixes it, and the noise temperature.
 inline constexpr float boltzmannConstant = 4e-21f / 290;

@@ -52,15 +52,19 @@ void showPreviousMap(Console& console, const std::string& workDir, const RoadNet
   console.printAt(27, 2, std::string(18, ' '));
 }
 
+// The reply to one prompt, asked again while transmissionEntryRefusal refuses it; 0 (an empty
+// reply) is returned as 0, to keep the current value.
 float askKeeping(Console& console, std::string_view pattern, std::string_view prompt,
-                 float current) {
-  console.setColour(colour::white);
-  console.moveCursor(2, 14);
-  console.printFormatted(pattern, {current});
-  console.setColour(colour::yellow);
-  console.moveCursor(1, 14);
-  const double reply = console.askNumber(prompt);
-  return reply == 0 ? current : static_cast<float>(reply);
+                 TransmissionEntry entry, float current) {
+  for (;;) {
+    console.setColour(colour::white);
+    console.moveCursor(2, 14);
+    console.printFormatted(pattern, {current});
+    console.setColour(colour::yellow);
+    console.moveCursor(1, 14);
+    const float reply = static_cast<float>(console.askNumber(prompt));
+    if (reply == 0 || !transmissionEntryRefusal(entry, reply)) return reply;
+  }
 }
 
 }  // namespace
@@ -72,17 +76,31 @@ TransmitRecord usableTransmitRecord(const TransmitRecord& record) {
   return usable;
 }
 
+std::optional<std::string> transmissionEntryRefusal(TransmissionEntry, float) {
+  return std::nullopt;
+}
+
+TransmitRecord keptTransmitRecord(const TransmitRecord& current, const TransmitRecord& replies) {
+  TransmitRecord kept = current;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    if (replies[k] != 0) kept[k] = replies[k];
+  }
+  return kept;
+}
+
 TransmissionParams editTransmissionParams(Console& console, const TransmitRecord& current) {
   console.printAt(1, 1, std::string(82, ' '));
   console.printAt(2, 1, std::string(76, ' '));
-  TransmitRecord entered = current;
-  entered[0] = askKeeping(console, "(current value = ###.###%)", "Probe vehicle penetration rate ",
-                          current[0]);
-  entered[1] = askKeeping(console, "(current value = ### seconds)",
-                          "Mean time interval between transmission ", current[1]);
-  entered[2] = askKeeping(console, "(current value = ### slots/second)",
-                          "Preserved probe vehicle time slots per second ", current[2]);
-  return transmissionParamsOf(entered);
+  TransmitRecord replies{};
+  replies[0] = askKeeping(console, "(current value = ###.###%)", "Probe vehicle penetration rate ",
+                          TransmissionEntry::penetrationPercent, current[0]);
+  replies[1] = askKeeping(console, "(current value = ### seconds)",
+                          "Mean time interval between transmission ", TransmissionEntry::interval,
+                          current[1]);
+  replies[2] = askKeeping(console, "(current value = ### slots/second)",
+                          "Preserved probe vehicle time slots per second ",
+                          TransmissionEntry::slotsPerSecond, current[2]);
+  return transmissionParamsOf(keptTransmitRecord(current, replies));
 }
 
 void showReceivedLegend(Console& console, RadioProgram program,

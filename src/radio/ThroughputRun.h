@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "messages/MessageDensity.h"
@@ -18,6 +19,16 @@ namespace qelt {
 // Record 1 of "transmit" as the run uses it: an interval or slot rate of 0 or below (a newly
 // imported network holds zeros) is replaced by its default, so that nothing divides by it.
 TransmitRecord usableTransmitRecord(const TransmitRecord& record);
+
+// The three values of the "current value" dialog, in the order it asks for them.
+enum class TransmissionEntry { penetrationPercent, interval, slotsPerSecond };
+
+// Why the dialog refuses a reply, or nullopt. It takes every reply (negative ones included):
+// 0 keeps the current value instead.
+std::optional<std::string> transmissionEntryRefusal(TransmissionEntry entry, float reply);
+
+// Record 1 after the dialog: each reply of 0 keeps the value of `current`.
+TransmitRecord keptTransmitRecord(const TransmitRecord& current, const TransmitRecord& replies);
 
 // The "current value" dialog on the map screen: each value of `current` (record 1, penetration
 // in percent) is shown on row 2 and asked on row 1; 0 or an empty reply keeps it. Returns the
