@@ -11,6 +11,7 @@
 
 #include "messages/MessageDensityMap.h"
 #include "messages/SectionTravelTimes.h"
+#include "radio/ReceivedLegend.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataWriter.h"
 #include "shell/FatalError.h"
@@ -330,6 +331,88 @@ void drawZeroLengthLink(Console& console, const RoadNetwork& sections, int link)
 
 }  // namespace
 
+AlohaThroughputResult computeAlohaThroughput(
+    const RoadNetwork& sections, const std::vector<LinkTraffic>& traffic,
+    const std::string& trafficPath, const BaseStationTable& table, const MapProjection& projection,
+    float stationConstant, const RadioParams& params, const TransmissionParams& transmission,
+    const DistinctiveAmounts& limits, int threads) {
+  const int linkCount = static_cast<int>(traffic.size()) - 1;
+  const int nodeCount = sections.nodeCount();
+  const std::vector<StationKm> stations = stationPositionsKm(table, projection);
+
+  // First pass: each link's list of stations and its offered load.
+  AlohaInput input;
+  input.stationConstant = stationConstant;
+  input.stationCount = static_cast<int>(stations.size());
+  input.distances.assign(traffic.size(), StationDistances{});
+  input.offeredLoad.assign(traffic.size(), 0.0f);
+  AlohaThroughputResult result;
+  result.vehicles.assign(traffic.size(), 0.0f);
+  for (int i = 1; i <= linkCount; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    const LinkTraffic& record = traffic[at];
+    const Node& from =
+        sections.nodes[static_cast<std::size_t>(endNode(record.from, nodeCount, trafficPath, i))];
+    const Node& to =
+        sections.nodes[static_cast<std::size_t>(endNode(record.to, nodeCount, trafficPath, i))];
+    const float xm = (projection.kmX(from.x) + projection.kmX(to.x)) / 2;
+    const float ym = (projection.kmY(from.y) + projection.kmY(to.y)) / 2;
+    input.distances[at] = nearestStationDistances(xm, ym, stations);
+    result.vehicles[at] = vehiclesOnLink(record.travelTime, record.flow);
+    input.offeredLoad[at] = offeredLoad(result.vehicles[at], transmission);
+  }
+
+  result.loads = computeAlohaLoads(input, params, threads);
+  result.receivedDensity.assign(traffic.size(), 0.0f);
+  result.legendClass.assign(traffic.size(), noLegendClass);
+  for (int i = 1; i <= linkCount; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    const float lengthKm = sections.links[at].lengthKm;
+    if (lengthKm == 0) {
+      result.legendClass[at] = greyLegendClass;
+      continue;
+    }
+    result.receivedDensity[at] =
+        messageDensity(result.loads[at].received, lengthKm, transmission.slotsPerSecond);
+    result.legendClass[at] = receivedLegendClass(result.receivedDensity[at], limits);
+  }
+  result.offeredLoad = std::move(input.offeredLoad);
+  result.distances = std::move(input.distances);
+  return result;
+}
+
+void writeThroughputTable(const std::string& path, float penetration,
+                          const AlohaThroughputResult& result, int threads) {
+  const int linkCount = static_cast<int>(result.loads.size()) - 1;
+  std::vector<std::string> lines(result.loads.size());
+  forLinkRanges(linkCount, threads, [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const std::size_t at = static_cast<std::size_t>(i);
+      lines[at] = throughputTableLine(i, result.vehicles[at], result.offeredLoad[at],
+                                      result.loads[at], result.distances[at]);
+    }
+  });
+  DataWriter writer(path);
+  writer.writeNumber(penetration);
+  for (int i = 1; i <= linkCount; ++i) writer.writeText(lines[static_cast<std::size_t>(i)]);
+  writer.close();
+}
+
+AlohaThroughputResult runAlohaThroughput(const std::string& workDir, const RoadNetwork& sections,
+                                         const BaseStationTable& table,
+                                         const MapProjection& projection, float stationConstant,
+                                         const RadioParams& params,
+                                         const TransmissionParams& transmission,
+                                         const DistinctiveAmounts& limits, int threads) {
+  const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, sections.linkCount());
+  AlohaThroughputResult result =
+      computeAlohaThroughput(sections, traffic, dataFilePath(workDir, "tijdflow.sec"), table,
+                             projection, stationConstant, params, transmission, limits, threads);
+  writeThroughputTable(dataFilePath(workDir, "thrtable.out"), transmission.penetration, result,
+                       threads);
+  return result;
+}
+
 std::vector<float> analyseAlohaThroughput(Console& console, const std::string& workDir,
                                           const RoadNetwork& sections,
                                           const BaseStationTable& table,
@@ -337,74 +420,42 @@ std::vector<float> analyseAlohaThroughput(Console& console, const std::string& w
                                           const RadioParams& params,
                                           const TransmissionParams& transmission,
                                           const DistinctiveAmounts& limits, int threads) {
-  const std::vector<Node> nodes =
-      loadNodes(dataFilePath(workDir, "knopen.sec"), ValueForm::integer16);
-  const std::string trafficPath = dataFilePath(workDir, "tijdflow.sec");
-  const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, sections.linkCount());
-  const int linkCount = static_cast<int>(traffic.size()) - 1;
-  const int nodeCount = static_cast<int>(nodes.size()) - 1;
-  const std::vector<StationKm> stations = stationPositionsKm(table, projection);
-
-  AlohaInput input;
-  input.stationConstant = stationConstant;
-  input.stationCount = static_cast<int>(stations.size());
-  input.distances.assign(traffic.size(), StationDistances{});
-  input.offeredLoad.assign(traffic.size(), 0.0f);
-  std::vector<float> vehicles(traffic.size(), 0.0f);
   printProgressLabel(console);
-  for (int i = 1; i <= linkCount; ++i) {
-    printProgress(console, i);
-    const std::size_t at = static_cast<std::size_t>(i);
-    const LinkTraffic& record = traffic[at];
-    const Node& from =
-        nodes[static_cast<std::size_t>(endNode(record.from, nodeCount, trafficPath, i))];
-    const Node& to = nodes[static_cast<std::size_t>(endNode(record.to, nodeCount, trafficPath, i))];
-    const float xm = (projection.kmX(from.x) + projection.kmX(to.x)) / 2;
-    const float ym = (projection.kmY(from.y) + projection.kmY(to.y)) / 2;
-    input.distances[at] = nearestStationDistances(xm, ym, stations);
-    vehicles[at] = vehiclesOnLink(record.travelTime, record.flow);
-    input.offeredLoad[at] = offeredLoad(vehicles[at], transmission);
-  }
+  const AlohaThroughputResult result = runAlohaThroughput(
+      workDir, sections, table, projection, stationConstant, params, transmission, limits, threads);
+  const int linkCount = static_cast<int>(result.loads.size()) - 1;
+  if (linkCount > 0) printProgress(console, linkCount);
 
-  const std::vector<AlohaLinkLoads> loads = computeAlohaLoads(input, params, threads);
-
-  // The texts of the second pass are formed on the threads; the screen and the file take them
-  // in link order.
-  std::vector<std::string> tableLines(traffic.size());
-  std::vector<std::string> throughputTexts(traffic.size());
+  // The texts of the second pass are formed on the threads; the screen takes them in link
+  // order.
+  std::vector<std::string> throughputTexts(result.loads.size());
   forLinkRanges(linkCount, threads, [&](int first, int last) {
     for (int i = first; i <= last; ++i) {
       const std::size_t at = static_cast<std::size_t>(i);
-      tableLines[at] = throughputTableLine(i, vehicles[at], input.offeredLoad[at], loads[at],
-                                           input.distances[at]);
-      const double shown = receivedDensity(loads[at].received, sections.links[at].lengthKm,
+      const double shown = receivedDensity(result.loads[at].received, sections.links[at].lengthKm,
                                            transmission.slotsPerSecond);
       throughputTexts[at] = formatPattern("###.###", std::span<const double>(&shown, 1));
     }
   });
 
-  DataWriter writer(dataFilePath(workDir, "thrtable.out"));
-  writer.writeNumber(transmission.penetration);
-  std::vector<float> density(traffic.size(), 0.0f);
   printProgressLabel(console);
   console.moveCursor(26, 1);
   console.printText(throughputLabel, Separator::tight);
   console.setColour(colour::lightGrey);
   console.printAt(27, 1, "(messages per km per minute)");
+  std::vector<float> density(result.loads.size(), 0.0f);
   for (int i = 1; i <= linkCount; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);
     printProgress(console, i);
     console.moveCursor(26, 1 + static_cast<int>(throughputLabel.size()));
     console.printText(throughputTexts[at]);
-    writer.writeText(tableLines[at]);
     if (sections.links[at].lengthKm == 0) {
       drawZeroLengthLink(console, sections, i);
     } else {
-      density[at] = loads[at].received;
+      density[at] = result.loads[at].received;
       drawMessageDensityLink(console, i, sections, density, transmission.slotsPerSecond, limits);
     }
   }
-  writer.close();
   return density;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "messages/MessageDensity.h"
+#include "messages/SectionTravelTimes.h"
 #include "messages/TransmissionParams.h"
 #include "network/RoadNetwork.h"
 #include "radio/BaseStations.h"
@@ -69,11 +70,47 @@ float receivedDensity(float received, float lengthKm, float slotsPerSecond);
 std::string throughputTableLine(int link, float vehicles, float offeredLoad,
                                 const AlohaLinkLoads& loads, const StationDistances& distances);
 
-// The calculation step of thranal on the received-traffic map that is on the screen: reads
-// "knopen.sec" and "tijdflow.sec" of `workDir`, shows the progress per link, writes
-// "thrtable.out" (the penetration as a fraction, then a line per link) and draws every link in
-// the class of its received messages per km per minute against `limits` (a link of length 0
-// grey). Holes of the table are skipped. Returns those densities per link (1..m).
+// What thranal's calculation gives per section link i = 1..m (index 0 holds zeros).
+struct AlohaThroughputResult {
+  std::vector<float> vehicles;              // Veh, the mean number of vehicles on the link
+  std::vector<float> offeredLoad;           // G, probe messages per slot
+  std::vector<StationDistances> distances;  // squared distances (km^2) of the link's list
+  std::vector<AlohaLinkLoads> loads;        // B1, B2, B3 and Q, messages per slot
+  std::vector<float> receivedDensity;       // Q / Len * S * 60, messages per km per minute
+  std::vector<int> legendClass;             // receivedLegendClass; grey for a link of length 0
+};
+
+// The calculation of thranal without a screen. `traffic` is "tijdflow.sec" (loadSectionTraffic
+// of the sections' working directory); its end nodes give each link's midpoint among the nodes
+// of `sections`, whose link lengths give the densities. The stations of `table` that are not
+// holes all take the station constant K. A record naming a node `sections` does not hold is a
+// FatalError naming `trafficPath`. The quadratic pass runs on `threads` threads with the same
+// result for any number.
+AlohaThroughputResult computeAlohaThroughput(
+    const RoadNetwork& sections, const std::vector<LinkTraffic>& traffic,
+    const std::string& trafficPath, const BaseStationTable& table, const MapProjection& projection,
+    float stationConstant, const RadioParams& params, const TransmissionParams& transmission,
+    const DistinctiveAmounts& limits, int threads);
+
+// Writes "thrtable.out" at `path`: the penetration as a fraction, then throughputTableLine of
+// every link (formed on `threads` threads).
+void writeThroughputTable(const std::string& path, float penetration,
+                          const AlohaThroughputResult& result, int threads);
+
+// thranal's calculation step without a screen, on the sectioned network of `workDir`: reads
+// "tijdflow.sec" there, computes (computeAlohaThroughput) and writes "thrtable.out" byte for
+// byte as the program does.
+AlohaThroughputResult runAlohaThroughput(const std::string& workDir, const RoadNetwork& sections,
+                                         const BaseStationTable& table,
+                                         const MapProjection& projection, float stationConstant,
+                                         const RadioParams& params,
+                                         const TransmissionParams& transmission,
+                                         const DistinctiveAmounts& limits, int threads);
+
+// The calculation step of thranal on the received-traffic map that is on the screen:
+// runAlohaThroughput, then per link the progress, its received messages per km per minute and
+// the link drawn in its class against `limits` (a link of length 0 grey). Holes of the table
+// are skipped. Returns those densities per link (1..m).
 std::vector<float> analyseAlohaThroughput(Console& console, const std::string& workDir,
                                           const RoadNetwork& sections,
                                           const BaseStationTable& table,
