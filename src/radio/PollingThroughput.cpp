@@ -2,12 +2,15 @@
 #include "radio/PollingThroughput.h"
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "messages/MessageDensityMap.h"
+#include "radio/ReceivedLegend.h"
 #include "shell/DataFilePath.h"
 #include "shell/FatalError.h"
+#include "shell/NumberForm.h"
 #include "shell/Palette.h"
 
 namespace qelt {
@@ -222,23 +225,92 @@ void showChannelLegend(Console& console, const TransmissionParams& transmission)
   }
 }
 
+CellAssignment assignPollingCells(const RoadNetwork& sections,
+                                  const std::vector<LinkTraffic>& traffic,
+                                  const std::string& trafficPath, const BaseStationTable& table,
+                                  const MapProjection& projection, float stationHeightKm,
+                                  const RadioParams& params, float penetration) {
+  const std::vector<PollingStation> stations = pollingStationsOf(table, projection);
+  const std::vector<StationKm> midpoints =
+      linkMidpoints(sections.nodes, traffic, projection, trafficPath);
+  return assignCellsOf(midpoints, traffic, stations, table.count(), stationHeightKm, params,
+                       penetration);
+}
+
+PollingThroughputResult pollingThroughputOf(CellAssignment cells, const RoadNetwork& sections,
+                                            const BaseStationTable& table,
+                                            const MapProjection& projection,
+                                            const RadioParams& params, float slotsPerSecond,
+                                            int channelCount, const DistinctiveAmounts& limits) {
+  PollingThroughputResult result;
+  const std::vector<PollingStation> stations = pollingStationsOf(table, projection);
+  result.polling =
+      computePollingOf(cells, stations, table.count(), params, slotsPerSecond, channelCount);
+  result.channelCount = channelCount;
+  const std::size_t size = cells.station.size();
+  result.receivedDensity.assign(size, 0.0f);
+  result.legendClass.assign(size, noLegendClass);
+  for (std::size_t i = 1; i < size; ++i) {
+    if (cells.station[i] == 0 || result.polling.isSkipped[i]) continue;
+    const float lengthKm = sections.links[i].lengthKm;
+    if (lengthKm == 0) {
+      result.legendClass[i] = greyLegendClass;
+      continue;
+    }
+    result.receivedDensity[i] = result.polling.receivedPerMinute[i] / lengthKm;
+    result.legendClass[i] = receivedLegendClass(result.receivedDensity[i], limits);
+  }
+  for (const PollingStation& station : stations) {
+    const std::size_t j = static_cast<std::size_t>(station.number);
+    result.stations.push_back({station.number, station.channel, cells.linksInCell[j],
+                               cells.carsServed[j], result.polling.cycleLength[j]});
+  }
+  result.cells = std::move(cells);
+  return result;
+}
+
+PollingThroughputResult runPollingThroughput(
+    const std::string& workDir, const RoadNetwork& sections, const BaseStationTable& table,
+    const PlacementResult& placement, const MapProjection& projection, const RadioParams& params,
+    const TransmissionParams& transmission, const DistinctiveAmounts& limits) {
+  const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, sections.linkCount());
+  CellAssignment cells =
+      assignPollingCells(sections, traffic, dataFilePath(workDir, "tijdflow.sec"), table,
+                         projection, placement.stationHeight, params, transmission.penetration);
+  return pollingThroughputOf(std::move(cells), sections, table, projection, params,
+                             transmission.slotsPerSecond, placement.channelCount, limits);
+}
+
+std::array<std::string, 5> pollingStationLines(const PollingStationFigures& figures) {
+  const auto line = [](std::string_view pattern, double value) {
+    return formatPattern(pattern, std::span<const double>(&value, 1));
+  };
+  return {line("Base Station  : ##   ", figures.number),
+          line("Freq. channel : ##   ", figures.channel),
+          line("Links in cell : #####", figures.linksInCell),
+          line("Cars served   : #####", figures.carsServed),
+          line("Cycle length  : #####", figures.cycleLength)};
+}
+
+std::array<std::string, 2> pollingLinkLines(int link, float receivedDensity) {
+  const double values[] = {static_cast<double>(link), receivedDensity};
+  return {formatPattern("Link       : ####", std::span<const double>(values, 1)),
+          formatPattern("Throughput : ##.####", std::span<const double>(values + 1, 1))};
+}
+
 CellAssignment assignCells(Console& console, const std::string& workDir,
                            const RoadNetwork& sections, const BaseStationTable& table,
                            const MapProjection& projection, float stationHeightKm,
                            const RadioParams& params, const TransmissionParams& transmission) {
-  const std::vector<Node> nodes =
-      loadNodes(dataFilePath(workDir, "knopen.sec"), ValueForm::integer16);
   const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, sections.linkCount());
   for (int j = 1; j <= table.count(); ++j) {
     if (!table[j].isHole()) {
       drawStationDisc(console, table[j], channelColour(table[j].channel, colour::darkGrey));
     }
   }
-  const std::vector<PollingStation> stations = pollingStationsOf(table, projection);
-  const std::vector<StationKm> midpoints =
-      linkMidpoints(nodes, traffic, projection, dataFilePath(workDir, "tijdflow.sec"));
-  const CellAssignment cells = assignCellsOf(midpoints, traffic, stations, table.count(),
-                                             stationHeightKm, params, transmission.penetration);
+  CellAssignment cells =
+      assignPollingCells(sections, traffic, dataFilePath(workDir, "tijdflow.sec"), table,
+                         projection, stationHeightKm, params, transmission.penetration);
   for (std::size_t i = 1; i < traffic.size(); ++i) {
     const int link = static_cast<int>(i);
     printLinkProgress(console, link);
@@ -251,12 +323,11 @@ CellAssignment assignCells(Console& console, const std::string& workDir,
   return cells;
 }
 
-PollingResult computePollingThroughput(Console& console, const std::string& workDir,
-                                       const RoadNetwork& sections, const BaseStationTable& table,
-                                       const MapProjection& projection, const CellAssignment& cells,
-                                       const RadioParams& params,
-                                       const TransmissionParams& transmission, int channelCount,
-                                       const DistinctiveAmounts& limits) {
+PollingThroughputResult computePollingThroughput(
+    Console& console, const std::string& workDir, const RoadNetwork& sections,
+    const BaseStationTable& table, const MapProjection& projection, const CellAssignment& cells,
+    const RadioParams& params, const TransmissionParams& transmission, int channelCount,
+    const DistinctiveAmounts& limits) {
   const std::vector<Node> nodes =
       loadNodes(dataFilePath(workDir, "knopen.sec"), ValueForm::integer16);
   const int nodeCount = static_cast<int>(nodes.size()) - 1;
@@ -269,42 +340,34 @@ PollingResult computePollingThroughput(Console& console, const std::string& work
   const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, sections.linkCount());
   const int linkCount = static_cast<int>(traffic.size()) - 1;
 
-  const std::vector<PollingStation> stations = pollingStationsOf(table, projection);
-  const PollingResult result = computePollingOf(cells, stations, table.count(), params,
-                                                transmission.slotsPerSecond, channelCount);
-  for (const PollingStation& station : stations) {
+  PollingThroughputResult result =
+      pollingThroughputOf(cells, sections, table, projection, params, transmission.slotsPerSecond,
+                          channelCount, limits);
+  for (const PollingStationFigures& station : result.stations) {
     const int j = station.number;
     for (int i = 1; i <= linkCount; ++i) printLinkProgress(console, i);
     drawStationDisc(console, table[j], channelColour(station.channel, colour::darkGrey));
     for (int i = 1; i <= linkCount; ++i) {
       const std::size_t at = static_cast<std::size_t>(i);
-      if (cells.station[at] != j || result.isSkipped[at]) continue;
+      if (cells.station[at] != j || result.polling.isSkipped[at]) continue;
       printLinkProgress(console, i);
-      const float lengthKm = sections.links[at].lengthKm;
-      const float perKm = lengthKm == 0 ? 0.0f : result.receivedPerMinute[at] / lengthKm;
+      const std::array<std::string, 2> lines = pollingLinkLines(i, result.receivedDensity[at]);
       console.setColour(colour::yellow);
       console.moveCursor(18, 1);
-      console.printFormatted("Link       : ####", {static_cast<double>(i)});
+      console.printText(lines[0]);
       console.moveCursor(19, 1);
-      console.printFormatted("Throughput : ##.####", {perKm});
-      drawSectionLink(console, sections, i,
-                      lengthKm == 0 ? colour::lightGrey : distinctiveColour(perKm, limits), false);
+      console.printText(lines[1]);
+      const std::uint8_t lineColour = sections.links[at].lengthKm == 0
+                                          ? colour::lightGrey
+                                          : distinctiveColour(result.receivedDensity[at], limits);
+      drawSectionLink(console, sections, i, lineColour, false);
     }
-    console.setColour(colour::yellow);
-    console.moveCursor(18, 1);
-    console.printFormatted("Base Station  : ##   ", {static_cast<double>(j)});
-    console.setColour(colour::white);
-    console.moveCursor(19, 1);
-    console.printFormatted("Freq. channel : ##   ", {station.channel});
-    console.moveCursor(20, 1);
-    console.printFormatted("Links in cell : #####",
-                           {static_cast<double>(cells.linksInCell[static_cast<std::size_t>(j)])});
-    console.moveCursor(21, 1);
-    console.printFormatted("Cars served   : #####",
-                           {cells.carsServed[static_cast<std::size_t>(j)]});
-    console.moveCursor(22, 1);
-    console.printFormatted("Cycle length  : #####",
-                           {result.cycleLength[static_cast<std::size_t>(j)]});
+    const std::array<std::string, 5> lines = pollingStationLines(station);
+    for (int row = 0; row < 5; ++row) {
+      console.setColour(row == 0 ? colour::yellow : colour::white);
+      console.moveCursor(18 + row, 1);
+      console.printText(lines[static_cast<std::size_t>(row)]);
+    }
   }
   waitToContinue(console);
   return result;
