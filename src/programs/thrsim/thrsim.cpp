@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "messages/MessageRecord.h"
 #include "messages/SectionTravelTimes.h"
 #include "messages/SpeedClassColour.h"
 #include "network/RoadNetwork.h"
 #include "programs/ProgramTable.h"
+#include "radio/AlohaSimulation.h"
 #include "radio/BaseStations.h"
 #include "radio/RadioParams.h"
 #include "radio/StationSlots.h"
@@ -30,36 +30,13 @@ namespace qelt {
 namespace {
 
 constexpr float messageLimit = 9999;
-// The terminator of "sorts" carries this time; no slot ever reaches it.
-constexpr float sortsEndTime = 9999;
 constexpr WorldRect transmittedWindow{0, 0, 640, 320};
 constexpr WorldRect receivedWindow{1, 1, 640, 320};
-
-// What "sorts" holds: the slot length and the messages in time order, up to the end line.
-struct SortedMessages {
-  float slotLength = 0;
-  std::vector<SlotMessage> messages;
-};
-
-// One message received by some station, for the final picture.
-struct ReceivedMessage {
-  float x = 0;
-  float y = 0;
-  float radius = 0;
-  std::uint8_t colour = 0;
-};
 
 void printFormattedAt(Console& console, int row, int column, std::string_view pattern,
                       double value) {
   console.moveCursor(row, column);
   console.printFormatted(pattern, {value});
-}
-
-// The second value of "number.mes": how many messages the simulation wrote.
-float readMessageCount(const std::string& workDir) {
-  DataReader file(dataFilePath(workDir, "number.mes"));
-  file.readNumber();
-  return file.readNumber();
 }
 
 // "< enter > to continue" below the traffic-state map of the unsectioned network; returns
@@ -87,22 +64,6 @@ ControlValues showTrafficState(Console& console, const std::string& workDir) {
 void readRunHeader(const std::string& workDir) {
   DataReader file(dataFilePath(workDir, "wfa.10"));
   for (int k = 0; k < 4; ++k) file.readNumber();
-}
-
-// "sorts": the slot length, then the records up to the end line of time 9999.
-SortedMessages loadSortedMessages(const std::string& workDir) {
-  DataReader file(dataFilePath(workDir, "sorts"));
-  SortedMessages sorted;
-  sorted.slotLength = file.readNumber();
-  if (!(sorted.slotLength > 0)) {
-    throw FatalError(file.path(), "line 1: the slot length must be above 0");
-  }
-  for (;;) {
-    const MessageRecord record = readMessageRecord(file);
-    if (record.time >= sortsEndTime) break;
-    sorted.messages.push_back({record.time, record.x, record.y, speedClassColour(record.speed)});
-  }
-  return sorted;
 }
 
 void showSpeedLegend(Console& console) {
@@ -156,12 +117,10 @@ void waitHidden(Console& console) {
   console.setColour(colour::white);
 }
 
-// The view of station `number`: its coverage and figures, then every slot as it is decided.
-// Received messages are added to `received`.
-void showStationSlots(Console& console, int number, const BaseStation& station,
-                      float stationConstant, const SortedMessages& sorted, float messageCount,
-                      const RadioParams& params, const MapProjection& projection,
-                      RandomSource& random, std::vector<ReceivedMessage>& received) {
+// The view of a station with its coverage and figures, then every slot of its run as it was
+// decided.
+void showStationSlots(Console& console, const BaseStation& station,
+                      const SimulatedStation& simulated, const SortedMessages& sorted) {
   console.clearScreen();
   console.setMode(DisplayMode::map);
   console.setColour(colour::white);
@@ -181,24 +140,19 @@ void showStationSlots(Console& console, int number, const BaseStation& station,
   console.printAt(11, 43, "P(Pr>ZN)=0.9");
   console.printAt(1, 5, "Received Traffic Messages using Slotted ALOHA Transmission Scheme");
   console.setColour(colour::yellow);
-  printFormattedAt(console, 3, 34, "BASE STATION ##", number);
+  printFormattedAt(console, 3, 34, "BASE STATION ##", simulated.number);
   console.setColour(colour::white);
-  printFormattedAt(console, 10, 2, "Area 10% = #####.# km2",
-                   areaPi * station.r10Km * station.r10Km);
-  printFormattedAt(console, 11, 2, "Area 90% = #####.# km2",
-                   areaPi * station.r90Km * station.r90Km);
-  printFormattedAt(console, 12, 2, "X        =  ####.# km", projection.kmX(station.x));
-  printFormattedAt(console, 13, 2, "Y        =  ####.# km", -projection.kmY(station.y));
+  printFormattedAt(console, 10, 2, "Area 10% = #####.# km2", simulated.area10Km2);
+  printFormattedAt(console, 11, 2, "Area 90% = #####.# km2", simulated.area90Km2);
+  printFormattedAt(console, 12, 2, "X        =  ####.# km", simulated.xKm);
+  printFormattedAt(console, 13, 2, "Y        =  ####.# km", simulated.shownYKm);
 
-  printFormattedAt(console, 5, 25, "Messages transmitted : ######", messageCount);
-  printFormattedAt(console, 6, 25, "Total Time Slots     :  #####", 60 / sorted.slotLength);
+  printFormattedAt(console, 5, 25, "Messages transmitted : ######", simulated.messagesTransmitted);
+  printFormattedAt(console, 6, 25, "Total Time Slots     :  #####", simulated.totalTimeSlots);
 
-  const SlotStation listener{station.x, station.y, stationConstant};
-  const StationSlotsRun run =
-      simulateStationSlots(sorted.messages, sorted.slotLength, listener, params, random);
   int successes = 0;
   int failures = 0;
-  for (const SlotOutcome& slot : run.slots) {
+  for (const SlotOutcome& slot : simulated.run.slots) {
     for (int i = slot.firstMessage; i < slot.firstMessage + slot.messageCount; ++i) {
       if (i == slot.wantedMessage) continue;
       const SlotMessage& other = sorted.messages[static_cast<std::size_t>(i)];
@@ -209,14 +163,13 @@ void showStationSlots(Console& console, int number, const BaseStation& station,
     if (slot.isReceived) {
       printFormattedAt(console, 7, 25, "Successful slots     :  #####", ++successes);
       radius = 0.3;
-      received.push_back({wanted.x, wanted.y, 0.3f, wanted.colour});
     } else {
       printFormattedAt(console, 8, 25, "Unsuccessful slots   :  #####", ++failures);
     }
     console.circle({wanted.x, wanted.y}, radius, wanted.colour);
     console.fill({wanted.x, wanted.y}, wanted.colour, wanted.colour);
   }
-  printFormattedAt(console, 8, 25, "Messages not received:  #####", run.failures + 1);
+  printFormattedAt(console, 8, 25, "Messages not received:  #####", simulated.notReceived);
 }
 
 void showReceivedMessages(Console& console, const std::vector<ReceivedMessage>& received) {
@@ -261,16 +214,14 @@ void thrsim(ProgramContext& context) {
       placeBaseStations(console, table, params, projection, RadioProgram::thrsim);
 
   RandomSource random;
-  std::vector<ReceivedMessage> received;
-  for (int j = 1; j <= table.count(); ++j) {
-    const BaseStation& station = table[j];
-    if (station.isHole() || !(station.r10Km > 0)) continue;  // no view can be formed
-    showStationSlots(console, j, station, placement.stationConstant, sorted, messageCount, params,
-                     projection, random, received);
+  const AlohaSimulationResult simulation = simulateAloha(
+      sorted, messageCount, table, placement.stationConstant, params, projection, random);
+  for (const SimulatedStation& simulated : simulation.stations) {
+    showStationSlots(console, table[simulated.number], simulated, sorted);
     waitHidden(console);
   }
 
-  showReceivedMessages(console, received);
+  showReceivedMessages(console, simulation.received);
   waitHidden(console);
   startProgram(dirs.home, "thrmenu");
 }
