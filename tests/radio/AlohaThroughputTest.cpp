@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 #include "RadioTestSupport.h"
 #include "radio/AlohaThroughput.h"
+#include "radio/ReceivedLegend.h"
 #include "shell/DataReader.h"
 
 namespace qelt {
@@ -97,6 +99,39 @@ TEST(AlohaLoads, TwoStationsCountTheLinksReceivedByBothOnce) {
     const double b12 = 0.1 * p1 * p2 * std::exp(-s12);
     EXPECT_NEAR(loads[i].received, b1 + b2 - b12, 1e-6) << "link " << i;
     EXPECT_NEAR(loads[i].b2, b2, 1e-6);
+  }
+}
+
+// Two links whose lists hold three stations at different distances (squared km 1, 2, 3 and
+// 2, 3, 4), loads 0.5 and 0.25, with z = 1, N = 1 and K = 10, so that P = exp(-d^2 / 10) and
+// a = d(i)^2 / (d(i)^2 + d(k)^2). Link 1: P = 0.904837, 0.670320, 0.406570; S1 = 0.3,
+// S2 = 0.326923, S3 = 0.34, S12 = 0.486538, S13 = 0.497, S23 = 0.514231, S123 = 0.598885;
+// B12 = 0.186433, B13 = 0.111900, B23 = 0.081482, B123 = 0.067743. Every term of the third
+// station moves Q by far more than the tolerance: a wrong sign or a swapped pair fails.
+TEST(AlohaLoads, ThreeStationsAtDifferentDistancesCountEveryTermOfTheThird) {
+  AlohaInput input;
+  input.stationConstant = 10;
+  input.stationCount = 3;
+  input.distances = {{}, {1, 2, 3}, {2, 3, 4}};
+  input.offeredLoad = {0, 0.5f, 0.25f};
+  RadioParams params;
+  params.threshold = 1;
+  params.noisePower = 1;
+  struct Expected {
+    float b1, b2, b3, received;
+  };
+  const Expected expected[] = {{},
+                               {0.335160023f, 0.241697035f, 0.144692109f, 0.409477867f},
+                               {0.099132855f, 0.063453482f, 0.032345047f, 0.137837500f}};
+  for (const auto& [form, loads] :
+       {std::pair{"plain", computeAlohaLoadsPlain(input, params)},
+        std::pair{"fast", computeAlohaLoads(input, params, 2)}}) {
+    for (std::size_t i = 1; i <= 2; ++i) {
+      EXPECT_NEAR(loads[i].b1, expected[i].b1, 1e-6) << form << " link " << i;
+      EXPECT_NEAR(loads[i].b2, expected[i].b2, 1e-6) << form << " link " << i;
+      EXPECT_NEAR(loads[i].b3, expected[i].b3, 1e-6) << form << " link " << i;
+      EXPECT_NEAR(loads[i].received, expected[i].received, 1e-6) << form << " link " << i;
+    }
   }
 }
 
@@ -213,6 +248,38 @@ TEST_F(SmallNetworkFixture, WritesThePenetrationAsAFractionAndALinePerLink) {
   EXPECT_GT(density[1], 0);
   EXPECT_EQ(density[2], 0) << "no flow";
   EXPECT_EQ(test::rowText(console.screen(), 27, 1, 28), "(messages per km per minute)");
+}
+
+}  // namespace
+}  // namespace qelt
+
+namespace qelt {
+namespace {
+
+TEST_F(SmallNetworkFixture, TheEngineWritesTheTableOfTheScreenFormAndGivesEveryLinkItsClass) {
+  BaseStationTable table(20);
+  table.stations.push_back({100, 100, 10, 20, 0});
+  table.stations.push_back({0, 0, 0, 0, 0});  // a hole
+  table.stations.push_back({110, 101, 10, 20, 0});
+  const MapProjection projection{0, 0, 10};
+  const TransmissionParams transmission{0.05f, 60, 18};
+  const DistinctiveAmounts limits{2, 1, 0.5f};
+  const std::vector<float> shown =
+      analyseAlohaThroughput(console, dir.dir(), sections, table, projection, 1e-10f,
+                             kmDefaults(), transmission, limits, 2);
+  const std::string screenTable = dir.read("thrtable.out");
+  std::filesystem::remove(dir.dir() + "thrtable.out");
+
+  const AlohaThroughputResult result = runAlohaThroughput(
+      dir.dir(), sections, table, projection, 1e-10f, kmDefaults(), transmission, limits, 3);
+  EXPECT_EQ(dir.read("thrtable.out"), screenTable);
+  ASSERT_EQ(result.receivedDensity.size(), 3u);
+  EXPECT_EQ(result.receivedDensity[1], shown[1]);
+  EXPECT_FLOAT_EQ(result.vehicles[1], 30);
+  EXPECT_NE(result.distances[1].d2, 0) << "the station after the hole is second";
+  EXPECT_EQ(result.distances[1].d3, 0);
+  EXPECT_EQ(result.legendClass[1], receivedLegendClass(shown[1], limits));
+  EXPECT_EQ(result.legendClass[2], greyLegendClass) << "no flow";
 }
 
 }  // namespace
