@@ -123,9 +123,8 @@ TEST(AlohaLoads, ThreeStationsAtDifferentDistancesCountEveryTermOfTheThird) {
   const Expected expected[] = {{},
                                {0.335160023f, 0.241697035f, 0.144692109f, 0.409477867f},
                                {0.099132855f, 0.063453482f, 0.032345047f, 0.137837500f}};
-  for (const auto& [form, loads] :
-       {std::pair{"plain", computeAlohaLoadsPlain(input, params)},
-        std::pair{"fast", computeAlohaLoads(input, params, 2)}}) {
+  for (const auto& [form, loads] : {std::pair{"plain", computeAlohaLoadsPlain(input, params)},
+                                    std::pair{"fast", computeAlohaLoads(input, params, 2)}}) {
     for (std::size_t i = 1; i <= 2; ++i) {
       EXPECT_NEAR(loads[i].b1, expected[i].b1, 1e-6) << form << " link " << i;
       EXPECT_NEAR(loads[i].b2, expected[i].b2, 1e-6) << form << " link " << i;
@@ -265,8 +264,8 @@ TEST_F(SmallNetworkFixture, TheEngineWritesTheTableOfTheScreenFormAndGivesEveryL
   const TransmissionParams transmission{0.05f, 60, 18};
   const DistinctiveAmounts limits{2, 1, 0.5f};
   const std::vector<float> shown =
-      analyseAlohaThroughput(console, dir.dir(), sections, table, projection, 1e-10f,
-                             kmDefaults(), transmission, limits, 2);
+      analyseAlohaThroughput(console, dir.dir(), sections, table, projection, 1e-10f, kmDefaults(),
+                             transmission, limits, 2);
   const std::string screenTable = dir.read("thrtable.out");
   std::filesystem::remove(dir.dir() + "thrtable.out");
 

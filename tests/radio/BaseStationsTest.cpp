@@ -130,6 +130,72 @@ TEST_F(PlacementFixture, ThrsimStartsAtItsOwnPositionWithoutPositionLines) {
   EXPECT_NEAR(table[1].r10Km, 10.82, 0.005) << "metres divided by 1000";
 }
 
+// The same stations typed with "+" (from the cursor start, one step right) and listed.
+TEST_F(PlacementFixture, ListedStationsAreTheTypedOnes) {
+  struct Case {
+    RadioProgram program;
+    const char* secondReplies;
+    ListedStation second;
+  };
+  const Case cases[] = {
+      {RadioProgram::thranal, "60\n2\n", {283.5f, 183.5f, 60, 2, 0}},
+      {RadioProgram::thrsim, "60\n2\n", {283, 183, 60, 2, 0}},
+      {RadioProgram::pollthr, "60\n2\n2\n", {283.5f, 183.5f, 60, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    table = BaseStationTable(stationCapacity(c.program));
+    keys.type(c.program == RadioProgram::pollthr ? "+\n\n1\n" : "+\n\n");
+    keys.press(Kind::right).type("+").type(c.secondReplies).type("C");
+    const PlacementResult typed = place(c.program);
+    const WorldPoint start = placementCursorStart(c.program);
+    const std::vector<ListedStation> listed{
+        {static_cast<float>(start.x), static_cast<float>(start.y), 0, 0, 0}, c.second};
+    const RadioParams params = radioParamsOf(PropagationEntries{}, c.program);
+    const PlacedStations placed = placeListedStations(listed, params, c.program);
+    ASSERT_EQ(placed.table.count(), 2);
+    EXPECT_EQ(placed.table.capacity, table.capacity);
+    for (int j = 1; j <= 2; ++j) {
+      EXPECT_EQ(placed.table[j].x, table[j].x) << j;
+      EXPECT_EQ(placed.table[j].y, table[j].y) << j;
+      EXPECT_EQ(placed.table[j].r10Km, table[j].r10Km) << j;
+      EXPECT_EQ(placed.table[j].r90Km, table[j].r90Km) << j;
+      EXPECT_EQ(placed.table[j].channel, table[j].channel) << j;
+    }
+    EXPECT_EQ(placed.placement.stationConstant, typed.stationConstant) << "K of the last";
+    EXPECT_EQ(placed.placement.stationHeight, typed.stationHeight);
+    EXPECT_EQ(placed.placement.channelCount, typed.channelCount);
+    EXPECT_TRUE(placed.placement.compacted);
+  }
+}
+
+TEST(ListedStations, StopAtTheCapacityAsAFullTableRefusesThePlacement) {
+  const std::vector<ListedStation> listed(25, ListedStation{100, 100});
+  const RadioParams params = radioParamsOf(PropagationEntries{}, RadioProgram::thranal);
+  EXPECT_EQ(placeListedStations(listed, params, RadioProgram::thranal).table.count(), 20);
+  EXPECT_EQ(placeListedStations(listed, params, RadioProgram::pollthr).table.count(), 25);
+  EXPECT_TRUE(stationCountRefusal(21, RadioProgram::thrsim).has_value());
+  EXPECT_FALSE(stationCountRefusal(30, RadioProgram::pollthr).has_value());
+}
+
+// What the placement dialog refuses after its defaults, and the window the cursor moves in.
+TEST(PlacementRefusals, AreThoseOfTheDialog) {
+  EXPECT_EQ(stationHeightRefusal(-5), "must be above 0");
+  EXPECT_FALSE(stationHeightRefusal(0.001f));
+  EXPECT_FALSE(stationGainRefusal(-2)) << "every gain is taken";
+  for (float channel : {0.0f, 8.0f, -1.0f, 0.99f}) {
+    EXPECT_TRUE(stationChannelRefusal(channel)) << channel;
+  }
+  for (float channel : {1.0f, 2.5f, 7.0f}) EXPECT_FALSE(stationChannelRefusal(channel)) << channel;
+
+  EXPECT_TRUE(isInsidePlacementWindow(1, 320, RadioProgram::thranal));
+  EXPECT_FALSE(isInsidePlacementWindow(0.5f, 100, RadioProgram::pollthr));
+  EXPECT_TRUE(isInsidePlacementWindow(0, 0, RadioProgram::thrsim));
+  EXPECT_FALSE(isInsidePlacementWindow(640.5f, 100, RadioProgram::thrsim));
+  EXPECT_FALSE(isInsidePlacementWindow(100, 321, RadioProgram::thranal));
+  EXPECT_EQ(placementCursorStart(RadioProgram::thranal).x, 280.5);
+  EXPECT_EQ(placementCursorStart(RadioProgram::thrsim).y, 183);
+}
+
 TEST(BaseStationTable, CompactionKeepsOrderAndChannelsCountDistinctValues) {
   BaseStationTable table(30);
   table.stations.push_back({10, 10, 1, 2, 1});

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "RadioTestSupport.h"
 #include "radio/BaseStations.h"
@@ -128,6 +130,35 @@ TEST_F(ScreensFixture, PollthrNamesCoChannelCells) {
   showPropagationScreens(console, RadioProgram::pollthr);
   EXPECT_EQ(test::rowText(console.screen(), 5, 9, 59),
             "            without Co-Channel Cells               ");
+}
+
+// What the two screens refuse after their defaults.
+TEST(PropagationRefusal, AreThoseOfTheScreens) {
+  using Entry = PropagationEntry;
+  struct Case {
+    Entry entry;
+    float value;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {Entry::vehicleHeightM, -1, "must be above 0"},   {Entry::vehicleHeightM, 0.5f, std::nullopt},
+      {Entry::vehicleGain, -3, std::nullopt},           {Entry::transmitPowerW, -1, std::nullopt},
+      {Entry::frequencyMHz, -800, "must be above 0"},   {Entry::threshold, 0, std::nullopt},
+      {Entry::threshold, -0.5f, "must not be below 0"}, {Entry::noiseFactor, -1, "must be above 0"},
+      {Entry::bitRate, -48000, "must be above 0"},      {Entry::bitRate, 9600, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(propagationRefusal(c.entry, c.value), c.refusal)
+        << static_cast<int>(c.entry) << " " << c.value;
+  }
+  PropagationEntries typed{};
+  typed.vehicleHeightM = 0;
+  typed.bitRate = 0;
+  typed.frequencyMHz = 900;
+  const PropagationEntries used = withPropagationDefaults(typed);
+  EXPECT_EQ(used.vehicleHeightM, 2);
+  EXPECT_EQ(used.bitRate, 48000);
+  EXPECT_EQ(used.frequencyMHz, 900);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "radio/AlohaSimulation.h"
 #include "radio/StationSlots.h"
 
 namespace qelt {
@@ -154,6 +155,45 @@ TEST(StationSlots, TheShareOfReceivedSlotsMeetsTheCaptureProbability) {
   ASSERT_EQ(run.slots.size(), 15000u);
   const double share = static_cast<double>(run.successes) / 15000;
   EXPECT_NEAR(share, 0.2, 4 * std::sqrt(0.2 * 0.8 / 15000)) << run.successes;
+}
+
+// The stations of a table in turn, holes skipped, on one sequence of draws.
+TEST(AlohaSimulation, RunsTheStationsInTableOrderOnOneSequenceOfDraws) {
+  const RadioParams params = defaultParams();
+  SortedMessages sorted;
+  sorted.slotLength = 0.5f;
+  for (int k = 0; k < 400; ++k) {
+    const float time = static_cast<float>(k) * 0.13f;
+    sorted.messages.push_back(
+        {time, 100 + static_cast<float>(k % 17), 100 + static_cast<float>(k % 5) * 2, 4});
+  }
+  BaseStationTable table(20);
+  table.stations.push_back({105, 102, 10.8f, 23.4f, 0});
+  table.stations.push_back({0, 0, 0, 0, 0});  // a hole
+  table.stations.push_back({300, 300, 10.8f, 23.4f, 0});
+  const float k = stationConstant(100, 1, params);
+  RandomSource random;
+  const AlohaSimulationResult result =
+      simulateAloha(sorted, 400, table, k, params, MapProjection{0, 0, 10}, random);
+  ASSERT_EQ(result.stations.size(), 2u);
+  EXPECT_EQ(result.stations[1].number, 3);
+
+  RandomSource again;
+  std::size_t received = 0;
+  for (const SimulatedStation& station : result.stations) {
+    const BaseStation& placed = table[station.number];
+    const StationSlotsRun alone = simulateStationSlots(sorted.messages, sorted.slotLength,
+                                                       {placed.x, placed.y, k}, params, again);
+    EXPECT_EQ(station.successes, alone.successes) << "station " << station.number;
+    EXPECT_EQ(station.failures, alone.failures) << "station " << station.number;
+    EXPECT_EQ(station.notReceived, alone.failures + 1);
+    EXPECT_EQ(station.totalTimeSlots, 120);
+    received += static_cast<std::size_t>(alone.successes);
+  }
+  EXPECT_EQ(result.received.size(), received) << "every station's received messages, in turn";
+  EXPECT_EQ(random.position(), again.position());
+  EXPECT_GT(result.stations[0].successes, 0);
+  EXPECT_GT(result.stations[0].failures, 0);
 }
 
 }  // namespace

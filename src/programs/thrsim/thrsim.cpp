@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "messages/SectionTravelTimes.h"
-#include "messages/SpeedClassColour.h"
 #include "network/RoadNetwork.h"
 #include "programs/ProgramTable.h"
 #include "radio/AlohaSimulation.h"
