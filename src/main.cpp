@@ -16,6 +16,7 @@
 
 #include "commands/HomeSetup.h"
 #include "commands/ImportTntp.h"
+#include "commands/export/ExportCommand.h"
 #include "programs/ProgramTable.h"
 #include "shell/AvailableCpus.h"
 #include "shell/FatalError.h"
@@ -32,6 +33,7 @@ constexpr const char* usageText =
     "       qelt init DIR       make DIR a home directory with the sample network\n"
     "       qelt demo           run the suite in a demo home (headless tour without a display)\n"
     "       qelt import-tntp HOME ...  add a TNTP network to HOME's imports (import-tntp --help)\n"
+    "       qelt export DIR ... a working directory's results as CSV and maps (export --help)\n"
     "       qelt console-demo [--script FILE] [--shots DIR]\n"
     "PROGRAM is one of mainmenu setdirs netsel flowasg msgmenu msganal msgsim msgsort thrmenu\n"
     "thranal thrsim pollthr; the program links beside qelt start them by name.\n"
@@ -200,6 +202,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "import-tntp") return qelt::runImportTntp(args);
+  if (command == "export") return qelt::runExport(args);
   if (command == "demo") {
     if (auto problem = parseOptions(args, options)) return usageError(*problem);
     return runDemo(programs, options);
