@@ -193,18 +193,27 @@ void CsvText::endRow() {
 
 std::string speedClassLabel(float speedKmh) {
   if (speedKmh != speedKmh) return "";  // not a number: no class
+  // Appended piece by piece: g++ 12 warns falsely of an overlap in "<=" + std::to_string().
+  std::string label;
   float below = 0;
   for (const SpeedClass& speedClass : speedClasses) {
     if (speedKmh <= speedClass.upToKmh) {
-      if (below == 0) return "<=" + std::to_string(static_cast<int>(speedClass.upToKmh));
-      if (speedClass.upToKmh == speedClasses.back().upToKmh)
-        return ">" + std::to_string(static_cast<int>(below));
-      return std::to_string(static_cast<int>(below)) + "-" +
-             std::to_string(static_cast<int>(speedClass.upToKmh));
+      if (below == 0) {
+        label = "<=";
+        label += std::to_string(static_cast<int>(speedClass.upToKmh));
+      } else if (speedClass.upToKmh == speedClasses.back().upToKmh) {
+        label = ">";
+        label += std::to_string(static_cast<int>(below));
+      } else {
+        label = std::to_string(static_cast<int>(below));
+        label += '-';
+        label += std::to_string(static_cast<int>(speedClass.upToKmh));
+      }
+      return label;
     }
     below = speedClass.upToKmh;
   }
-  return "";
+  return label;
 }
 
 std::vector<ExportedFile> writeCsvTables(const ResultFiles& files, const std::string& outDir) {
