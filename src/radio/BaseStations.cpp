@@ -97,7 +97,8 @@ std::optional<std::string> stationHeightRefusal(float heightM) {
   return std::nullopt;
 }
 
-std::optional<std::string> stationGainRefusal(float) {
+std::optional<std::string> stationGainRefusal(float gain) {
+  if (!(gain > 0)) return "must be above 0";
   return std::nullopt;
 }
 
@@ -190,15 +191,14 @@ void printCursorPosition(Console& console, WorldPoint at, const MapProjection& p
 // A height, gain or channel entry in the placement's prompt place: the default note or range
 // in yellow on row 5, the white prompt on row 4. 0 or an empty reply takes `defaultValue`;
 // a reply that `refusalOf` refuses is asked again, with `subject` and the reason shown below
-// when `subject` is not empty. The place of that line is blanked on acceptance.
+// when `subject` is not empty. That line is blanked on acceptance only when it was shown, as
+// the blanks erase the map beneath.
 template <typename Refusal>
 float askStationValue(Console& console, std::string_view note, std::string_view prompt,
                       float defaultValue, Refusal refusalOf, std::string_view subject) {
   console.setColour(colour::yellow);
   console.printAt(promptRow + 1, promptColumn, note);
-  // As wide as the refusal of a value below every range.
-  const std::optional<std::string> below = refusalOf(-1.0f);
-  std::size_t shownWidth = subject.empty() || !below ? 0 : subject.size() + 1 + below->size();
+  std::size_t shownWidth = 0;  // of the refusal line on the screen, 0 when there is none
   for (;;) {
     console.setColour(colour::white);
     console.moveCursor(promptRow, promptColumn);
@@ -206,7 +206,7 @@ float askStationValue(Console& console, std::string_view note, std::string_view 
     const float value = reply == 0 ? defaultValue : static_cast<float>(reply);
     const std::optional<std::string> refusal = refusalOf(value);
     if (!refusal) {
-      console.printAt(refusalRow, promptColumn, std::string(shownWidth, ' '));
+      if (shownWidth > 0) console.printAt(refusalRow, promptColumn, std::string(shownWidth, ' '));
       return value;
     }
     if (!subject.empty()) {
@@ -257,7 +257,7 @@ bool placeStation(Console& console, BaseStationTable& table, WorldPoint at,
   }
   const float gain =
       askStationValue(console, "(Default = 1: Omni directional)", "Antenna gain pattern        ",
-                      defaultStationGain, stationGainRefusal, "");
+                      defaultStationGain, stationGainRefusal, "The gain");
   console.setColour(colour::white);
   console.printAt(promptRow, promptColumn, std::string(29, ' '));
   console.printAt(promptRow + 1, promptColumn, std::string(31, ' '));

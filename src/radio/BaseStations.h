@@ -107,7 +107,8 @@ struct PlacementResult {
 };
 
 // What the placement dialog takes for a station: 0 (or an empty reply) stands for the default;
-// a height of 0 or below after that is refused and asked again, every gain is taken, and a
+// a height or gain of 0 or below after that is refused and asked again (a negative gain would
+// make K negative, and with it the radii and the reception probabilities meaningless), and a
 // channel outside 1..7 is asked again (the dialog has no default channel).
 inline constexpr float defaultStationHeightM = 100;
 inline constexpr float defaultStationGain = 1;

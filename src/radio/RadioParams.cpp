@@ -47,18 +47,9 @@ float captureProbability(float wantedDistance, float interfererDistance, float t
 }
 
 std::optional<std::string> propagationRefusal(PropagationEntry entry, float value) {
-  switch (entry) {
-    case PropagationEntry::vehicleGain:
-    case PropagationEntry::transmitPowerW:
-      return std::nullopt;
-    case PropagationEntry::threshold:
-      if (!(value >= 0)) return "must not be below 0";
-      return std::nullopt;
-    case PropagationEntry::vehicleHeightM:
-    case PropagationEntry::frequencyMHz:
-    case PropagationEntry::noiseFactor:
-    case PropagationEntry::bitRate:
-      break;
+  if (entry == PropagationEntry::threshold) {
+    if (!(value >= 0)) return "must not be below 0";
+    return std::nullopt;
   }
   if (!(value > 0)) return "must be above 0";
   return std::nullopt;
@@ -101,17 +92,32 @@ float defaultOf(PropagationEntry entry) {
   return d.bitRate;
 }
 
-// Where a refused value is explained.
+// Where a refused value is explained, below the values and above the closing line.
 constexpr int refusalRow = 21;
 constexpr int refusalColumn = 9;
-constexpr std::string_view refusalBlank = "                                  ";
+constexpr std::size_t refusalWidth = 34;
+// The last column whose cells lie wholly on the frame's grey.
+constexpr int lastFrameColumn = 77;
+// The standard frame's grey rectangle, in pixels.
+constexpr PixelRect frameCorners{20, 15, 620, 325};
+
+// Turns the cells of a row from `firstColumn` to `lastColumn` back into the bare grey frame:
+// spaces would leave a bar in the background colour over it.
+void restoreFrame(Console& console, int row, int firstColumn, int lastColumn) {
+  const ModeLayout& cells = console.screen().layout();
+  console.setViewport({(firstColumn - 1) * cells.cellWidth, (row - 1) * cells.cellHeight,
+                       lastColumn * cells.cellWidth - 1, row * cells.cellHeight - 1},
+                      colour::lightGrey);
+  console.setViewport(frameCorners);
+}
 
 // Asks for one value in the values column: the prompt names the default, 0 or an empty reply
 // takes it, and a value propagationRefusal refuses (the formulas have no meaning there) is
-// asked again. The value in use is then printed over the prompt with `pattern`.
+// explained and asked again. The value in use is then printed over the prompt with `pattern`.
 float askValue(Console& console, int row, int column, std::string_view prompt,
                PropagationEntry entry, std::string_view pattern) {
   const float defaultValue = defaultOf(entry);
+  std::size_t shownWidth = 0;  // of the explanation on the screen, 0 when there is none
   for (;;) {
     console.setColour(colour::yellow);
     console.moveCursor(row, column);
@@ -119,19 +125,22 @@ float askValue(Console& console, int row, int column, std::string_view prompt,
     const float value = reply == 0 ? defaultValue : static_cast<float>(reply);
     const std::optional<std::string> refusal = propagationRefusal(entry, value);
     if (!refusal) {
-      console.setColour(colour::white);
-      console.printAt(refusalRow, refusalColumn, refusalBlank);
+      if (shownWidth > 0) {
+        restoreFrame(console, refusalRow, refusalColumn,
+                     refusalColumn + static_cast<int>(shownWidth) - 1);
+      }
       console.setColour(colour::yellow);
       console.moveCursor(row, column);
       console.printFormatted(pattern, {value});
       return value;
     }
-    // The typed reply is wiped before the prompt comes again.
     console.setColour(colour::lightRed);
     std::string text = " The value " + *refusal;
-    text.resize(std::max(text.size(), refusalBlank.size()), ' ');
+    text.resize(std::max(text.size(), refusalWidth), ' ');
     console.printAt(refusalRow, refusalColumn, text);
-    console.printAt(row, column, std::string(18, ' '));
+    shownWidth = std::max(shownWidth, text.size());
+    // The prompt and the refused reply go, so that only the next reply is seen.
+    restoreFrame(console, row, column, lastFrameColumn);
   }
 }
 

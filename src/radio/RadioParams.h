@@ -43,8 +43,9 @@ enum class PropagationEntry {
 inline constexpr PropagationEntries defaultPropagationEntries{};
 
 // Why the screens refuse a value (after the default is put in for 0), or nullopt: a height,
-// frequency, noise factor or bit rate "must be above 0", a threshold "must not be below 0";
-// gain and power are taken as typed.
+// gain, transmit power, frequency, noise factor or bit rate "must be above 0" (a negative gain
+// or power would make M negative, and with it the radii and the reception probabilities
+// meaningless), a threshold "must not be below 0".
 std::optional<std::string> propagationRefusal(PropagationEntry entry, float value);
 
 // The entries with 0 replaced by the defaults, as the screens take them.
@@ -83,9 +84,9 @@ float captureProbability(float wantedDistance, float interfererDistance, float t
 inline constexpr float areaPi = 3.141592f;
 
 // The two screens (path loss, reception probability) with each program's texts. Every value
-// is asked in the values column; 0 or an empty reply takes the default; a height, frequency,
-// noise factor or bit rate of 0 or below, or a threshold below 0, is refused with a message
-// and asked again.
+// is asked in the values column; 0 or an empty reply takes the default; a value that
+// propagationRefusal refuses is explained below the values, wiped with the reply, and asked
+// again. The frame turns grey again where an explanation or a refused reply stood.
 RadioParams showPropagationScreens(Console& console, RadioProgram program);
 
 }  // namespace qelt

@@ -11,13 +11,14 @@ namespace {
 
 using Kind = Key::Kind;
 
-struct PlacementFixture : ::testing::Test {
+// The placement screen on an empty map with the typed keys.
+struct PlacementScreen {
   test::TypedKeys keys;
   Console console{keys};
   BaseStationTable table{20};
   MapProjection projection{100, 100, 10};
 
-  PlacementFixture() {
+  PlacementScreen() {
     console.setMode(DisplayMode::map);
     console.setWorldWindow({1, 1, 640, 320});
   }
@@ -32,6 +33,8 @@ struct PlacementFixture : ::testing::Test {
     return test::rowText(console.screen(), number, from, to);
   }
 };
+
+struct PlacementFixture : ::testing::Test, PlacementScreen {};
 
 TEST_F(PlacementFixture, CAtOnceGivesAnEmptyTable) {
   keys.type("C");
@@ -51,6 +54,10 @@ TEST_F(PlacementFixture, PlusPlacesAStationAtTheCursorWithDefaultRadii) {
   EXPECT_EQ(row(8, 53, 74), "Radius 10% :  10.82 km");
   EXPECT_EQ(row(9, 53, 74), "Radius 90% :  23.40 km");
   EXPECT_EQ(row(10, 53, 76), "  Area 10% :  367.97 km2");
+  for (int column = 40; column <= 65; ++column) {
+    EXPECT_EQ(console.screen().cell(6, column).character, 0u)
+        << "nothing refused, so nothing blanked over the map at column " << column;
+  }
 }
 
 TEST_F(PlacementFixture, ShowsThePositionInKilometresWithYUpwards) {
@@ -101,10 +108,22 @@ TEST_F(PlacementFixture, StationHeightAndGainEnterTheRadii) {
   EXPECT_NEAR(table[1].r10Km, 10.82 * std::pow(8.0, 0.25), 0.01);
 }
 
-TEST_F(PlacementFixture, AStationHeightBelowZeroIsAskedAgain) {
-  keys.type("+-5\n\n\nC");
+TEST_F(PlacementFixture, AStationHeightOrGainBelowZeroIsExplainedAndAskedAgain) {
+  keys.type("+-5\n\n-2\n\nC");
   place(RadioProgram::thranal);
   EXPECT_NEAR(table[1].r10Km, 10.82, 0.005);
+  EXPECT_EQ(row(6, 40, 65), std::string(26, ' ')) << "the explanation is blanked";
+}
+
+TEST(PlacementExplanation, NamesTheRefusedValueWhileItIsAskedAgain) {
+  for (const auto& [typed, explanation] :
+       {std::pair<std::string, std::string>{"+-5\n", "The height must be above 0"},
+        {"+\n-2\n", "The gain must be above 0"}}) {
+    PlacementScreen screen;
+    screen.keys.type(typed);
+    EXPECT_THROW(screen.place(RadioProgram::thranal), InputEnded) << typed;
+    EXPECT_EQ(screen.row(6, 40, 39 + static_cast<int>(explanation.size())), explanation);
+  }
 }
 
 TEST_F(PlacementFixture, PollthrAsksTheChannelUntilItIsFromOneToSeven) {
@@ -181,7 +200,8 @@ TEST(ListedStations, StopAtTheCapacityAsAFullTableRefusesThePlacement) {
 TEST(PlacementRefusals, AreThoseOfTheDialog) {
   EXPECT_EQ(stationHeightRefusal(-5), "must be above 0");
   EXPECT_FALSE(stationHeightRefusal(0.001f));
-  EXPECT_FALSE(stationGainRefusal(-2)) << "every gain is taken";
+  EXPECT_EQ(stationGainRefusal(-2), "must be above 0");
+  EXPECT_FALSE(stationGainRefusal(0.25f));
   for (float channel : {0.0f, 8.0f, -1.0f, 0.99f}) {
     EXPECT_TRUE(stationChannelRefusal(channel)) << channel;
   }

@@ -104,14 +104,38 @@ TEST_F(ScreensFixture, ZeroTakesTheDefaultAndValuesAreRedisplayed) {
   EXPECT_EQ(test::rowText(console.screen(), 16, 42, 58), "  1              ");
 }
 
-TEST_F(ScreensFixture, NonPositiveFrequencyAndNegativeThresholdAreAskedAgain) {
+// A refused reply goes with its prompt, and its explanation goes once a value is taken: the
+// frame is bare grey there again, without a bar of the background colour.
+TEST_F(ScreensFixture, RefusedValuesAreAskedAgainAndLeaveNothingBehind) {
   keys.type(
-      "\n\n\n-800\n400\n\n"
+      "\n-1\n\n-2\n\n-800\n400\n\n"
       "-1\n2\n\n\n\n");
   const RadioParams params = showPropagationScreens(console, RadioProgram::thranal);
-  EXPECT_NEAR(params.mobileFactor, 4e-8, 1e-13) << "f = 400 doubles 40 / f";
+  EXPECT_NEAR(params.mobileFactor, 4e-8, 1e-13) << "Gt = 1 and f = 400 (doubles 40 / f)";
   EXPECT_EQ(params.threshold, 2);
   EXPECT_TRUE(keys.keys.empty());
+
+  const Raster& screen = console.screen();
+  EXPECT_EQ(test::rowText(screen, 13, 42, 77), "  2               2                 ")
+      << "the value in use and the echo of 2; the reply -1 is gone";
+  for (int column = 9; column <= 42; ++column) {
+    EXPECT_EQ(screen.cell(21, column).character, 0u) << "column " << column;
+  }
+  const int y = 20 * 14 + 7;  // the middle of row 21
+  for (int x : {8 * 8, 8 * 30, 8 * 42 - 1}) {
+    EXPECT_EQ(screen.shownColour(screen.pixel(x, y)), 7) << "pixel " << x;
+  }
+  EXPECT_EQ(screen.shownColour(screen.pixel(8 * 70, 13 * 14 + 7)), 7) << "row 14 after the text";
+}
+
+TEST_F(ScreensFixture, AValueTakenAtOnceLeavesTheExplanationsRowGrey) {
+  keys.type(
+      "\n\n\n\n\n"
+      "\n\n\n\n");
+  showPropagationScreens(console, RadioProgram::pollthr);
+  for (int column = 9; column <= 42; ++column) {
+    EXPECT_EQ(console.screen().cell(21, column).character, 0u) << "column " << column;
+  }
 }
 
 TEST_F(ScreensFixture, ThrsimKeepsTheVehicleHeightInMetres) {
@@ -142,7 +166,8 @@ TEST(PropagationRefusal, AreThoseOfTheScreens) {
   };
   const Case cases[] = {
       {Entry::vehicleHeightM, -1, "must be above 0"},   {Entry::vehicleHeightM, 0.5f, std::nullopt},
-      {Entry::vehicleGain, -3, std::nullopt},           {Entry::transmitPowerW, -1, std::nullopt},
+      {Entry::vehicleGain, -3, "must be above 0"},      {Entry::vehicleGain, 0.5f, std::nullopt},
+      {Entry::transmitPowerW, -1, "must be above 0"},   {Entry::transmitPowerW, 25, std::nullopt},
       {Entry::frequencyMHz, -800, "must be above 0"},   {Entry::threshold, 0, std::nullopt},
       {Entry::threshold, -0.5f, "must not be below 0"}, {Entry::noiseFactor, -1, "must be above 0"},
       {Entry::bitRate, -48000, "must be above 0"},      {Entry::bitRate, 9600, std::nullopt},
