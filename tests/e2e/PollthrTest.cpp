@@ -42,6 +42,16 @@ TEST_P(PollthrOn, ThreeStationsOnTwoChannelsShowTheLinesOfTheLastStation) {
   ASSERT_FALSE(shots.empty());
   EXPECT_EQ(shots.back().header, "mainmenu menu") << "pollthr returns to the main menu";
 
+  const Shot* placement = lastShotWith(shots, "Radius 10% :");
+  ASSERT_NE(placement, nullptr);
+  EXPECT_EQ(placement->colour(6, 40, 26), std::string(26, '.'))
+      << "nothing refused, so the map under the refusal line is left alone";
+  for (const char* screen : {"PATH LOSS [Model Egli]", "Probability of Succesful Reception"}) {
+    const Shot* propagation = lastShotWith(shots, screen);
+    ASSERT_NE(propagation, nullptr) << screen;
+    EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
+  }
+
   const Shot* coverage = lastShotWith(shots, "COVERAGE AREAS OF RECEIVING BASE STATIONS");
   ASSERT_NE(coverage, nullptr);
   EXPECT_EQ(coverage->text(8, 1, 28), "--------frequency channel  I");
@@ -71,6 +81,40 @@ TEST(Pollthr, ChannelsAreCountedWhenPlacementEndsWithEsc) {
   ASSERT_NE(end, nullptr);
   EXPECT_EQ(end->text(19, 1, 21), "Freq. channel :  3   ");
   EXPECT_NE(end->text(21, 17, 5), "    0") << "cars served at 10 %";
+}
+
+// Negative gains and power are refused, explained and asked again; the screens keep no trace of
+// the refusals once a value is taken.
+TEST(Pollthr, NegativeGainsAndPowerAreRefusedAndLeaveNoTrace) {
+  const fs::path home = pipelineHome("pollthr-refusals", "sample");
+  // Gt -1 and Pt -2 on the path-loss screen, the bit rate -9600 on the reception screen, the
+  // station gain -3 at the placement; each is asked again and given its default.
+  const RunResult result = runScript(home, "pollthr",
+                                     "\n-1\n\n-2\n\n\n\n"
+                                     "\n\n-9600\n\n\n"
+                                     "\n\n\n+\n-3\n\n1\nC"
+                                     "\nn\n\n\n");
+  const std::vector<Shot> shots = readShots(home / "shots");
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_NE(lastShotWith(shots, " The value must be above 0"), nullptr);
+  for (const char* screen : {"PATH LOSS [Model Egli]", "Probability of Succesful Reception"}) {
+    const Shot* propagation = lastShotWith(shots, screen);
+    ASSERT_NE(propagation, nullptr) << screen;
+    EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
+  }
+  const Shot* receptionEnd = lastShotWith(shots, "Probability of Succesful Reception");
+  EXPECT_EQ(receptionEnd->text(17, 60, 18), std::string(18, ' ')) << "the refused -9600 is gone";
+
+  const Shot* gainRefused = lastShotWith(shots, "The gain must be above 0");
+  ASSERT_NE(gainRefused, nullptr);
+  EXPECT_EQ(gainRefused->text(6, 40, 24), "The gain must be above 0");
+  const Shot* placed = lastShotWith(shots, "Radius 10% :");
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->text(8, 53, 22), "Radius 10% :  10.82 km");
+  EXPECT_EQ(placed->text(6, 40, 24), std::string(24, ' ')) << "the refusal line is blanked";
+  const Shot* end = lastShotWith(shots, "<a> to see demo again");
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->text(19, 1, 21), "Freq. channel :  1   ");
 }
 
 }  // namespace

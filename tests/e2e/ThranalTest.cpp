@@ -63,6 +63,13 @@ TEST_P(ThranalOn, TwoStationsByKeysDefaultsAndARepeatWriteTheTable) {
   ASSERT_NE(placement, nullptr);
   EXPECT_EQ(placement->text(8, 53, 22), "Radius 10% :  10.82 km");
   EXPECT_EQ(placement->text(9, 53, 22), "Radius 90% :  23.40 km");
+  EXPECT_EQ(placement->colour(6, 40, 26), std::string(26, '.'))
+      << "nothing refused, so the map under the refusal line is left alone";
+  for (const char* screen : {"PATH LOSS [Model Egli]", "Probability of Succesful Reception"}) {
+    const Shot* propagation = lastShotWith(shots, screen);
+    ASSERT_NE(propagation, nullptr) << screen;
+    EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
+  }
 
   const Shot* end = lastShotWith(shots, "<a> to see demo again");
   ASSERT_NE(end, nullptr);
@@ -112,6 +119,44 @@ TEST(Thranal, ZerosInTransmitAreShownAndUsedAsTheDefaults) {
   EXPECT_EQ(interval->text(2, 14, 29), "(current value =  60 seconds)");
   EXPECT_EQ(readFile(work / "transmit"),
             " 1             60            18 \r\n" + zeros + zeros + zeros);
+}
+
+// A negative gain or power would give a negative station constant: radii of "%NaN km" and
+// reception probabilities above 1. Refused values are explained and asked again, and once a
+// value is taken neither the explanation nor the refused reply stays on the screen.
+TEST(Thranal, NegativeGainsAndPowerAreRefusedAndLeaveNoTrace) {
+  const fs::path home = pipelineHome("thranal-refusals", "sample");
+  const std::string pathLoss = "\n-1\n\n-2\n\n\n\n";  // Gt -1, Pt -2, each asked again
+  const std::string reception = "-1\n4\n\n\n\n";      // z -1, then 4 typed
+  const std::string placement = "+-5\n\n-2\n\nC";     // height -5, gain -2, each asked again
+  const RunResult result =
+      runScript(home, "thranal", pathLoss + reception + "\n\n\n" + placement + "n\n\n");
+  const std::vector<Shot> shots = readShots(home / "shots");
+  expectThrmenuStarted(result, shots);
+
+  const Shot* refused = lastShotWith(shots, " The value must be above 0");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->text(21, 9, 26), " The value must be above 0");
+  const Shot* pathLossEnd = lastShotWith(shots, "PATH LOSS [Model Egli]");
+  ASSERT_NE(pathLossEnd, nullptr);
+  EXPECT_EQ(pathLossEnd->text(16, 60, 18), "     1            ");
+  EXPECT_EQ(pathLossEnd->text(17, 60, 18), "     1 watt       ");
+  EXPECT_EQ(pathLossEnd->colour(21, 9, 34), std::string(34, '.')) << "the explanation is gone";
+  const Shot* receptionEnd = lastShotWith(shots, "Probability of Succesful Reception");
+  ASSERT_NE(receptionEnd, nullptr);
+  EXPECT_EQ(receptionEnd->text(13, 42, 36), "  4               4                 ")
+      << "the value in use and its reply, without the refused -1";
+  EXPECT_EQ(receptionEnd->colour(21, 9, 34), std::string(34, '.'));
+
+  EXPECT_NE(lastShotWith(shots, "The height must be above 0"), nullptr);
+  const Shot* gainRefused = lastShotWith(shots, "The gain must be above 0");
+  ASSERT_NE(gainRefused, nullptr);
+  EXPECT_EQ(gainRefused->text(6, 40, 24), "The gain must be above 0");
+  const Shot* placed = lastShotWith(shots, "Radius 10% :");
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->text(8, 53, 22), "Radius 10% :  10.82 km");
+  EXPECT_EQ(placed->text(9, 53, 22), "Radius 90% :  23.40 km");
+  EXPECT_EQ(placed->text(6, 40, 26), std::string(26, ' ')) << "the refusal line is blanked";
 }
 
 TEST(Thranal, WithoutStationsNothingIsReceived) {

@@ -71,6 +71,13 @@ const Shot* findShot(const std::vector<Shot>& shots, const std::string& text) {
   return nullptr;
 }
 
+const Shot* lastShotWith(const std::vector<Shot>& shots, const std::string& text) {
+  for (auto shot = shots.rbegin(); shot != shots.rend(); ++shot) {
+    if (shot->contains(text)) return &*shot;
+  }
+  return nullptr;
+}
+
 TEST(Thrsim, AboveTheLimitOfMessagesItSaysSoAndReturnsToTheMenuWithoutReadingMore) {
   const fs::path home = importedSampleHome("thrsim-limit");
   writeFile(home / "sample" / "number.mes", " 0 \r\n 10000 \r\n");  // no traffic, no messages
@@ -123,6 +130,16 @@ TEST(Thrsim, OneStationDecidesEachSlotWithATransmissionOnce) {
   EXPECT_EQ(transmitted->text(17, 5, 15), "----- 100 -    ");
   EXPECT_EQ(transmitted->colour(17, 5, 1), "9");
 
+  const Shot* placement = lastShotWith(shots, "Radius 10% :");
+  ASSERT_NE(placement, nullptr);
+  EXPECT_EQ(placement->colour(6, 40, 26), std::string(26, '.'))
+      << "nothing refused, so the map under the refusal line is left alone";
+  for (const char* screen : {"PATH LOSS [Model Egli]", "Probability of Succesful Reception"}) {
+    const Shot* propagation = lastShotWith(shots, screen);
+    ASSERT_NE(propagation, nullptr) << screen;
+    EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
+  }
+
   const Shot* station = findShot(shots, "BASE STATION  1");
   ASSERT_NE(station, nullptr);
   EXPECT_EQ(station->text(1, 5, 65),
@@ -146,6 +163,38 @@ TEST(Thrsim, OneStationDecidesEachSlotWithATransmissionOnce) {
   EXPECT_EQ(received->text(1, 15, 43), "Traffic Messages Received in Traffic Centre");
   EXPECT_EQ(received->text(10, 5, 13), "Speed in km/h");
   EXPECT_EQ(shots.back().header.substr(0, 8), "mainmenu");
+}
+
+// Negative gains and power are refused, explained and asked again, so the station's areas are
+// those of the defaults; the screens keep no trace of the refusals once a value is taken.
+TEST(Thrsim, NegativeGainsAndPowerAreRefusedAndLeaveNoTrace) {
+  const fs::path home = importedSampleHome("thrsim-refusals");
+  writeMessageRun(home / "sample", 0.2f, {{1.0f, 281, 183, 45}}, 1);
+  // The traffic map; Gt -1 and Pt -2, the noise factor -1 typed first; the station gain -3.
+  const RunResult result = runScript(home, "thrsim",
+                                     "\n"
+                                     "\n-1\n\n-2\n\n\n\n"
+                                     "\n-1\n\n\n\n"
+                                     "+\n-3\n\nC" +
+                                         std::string("\n\n") + leaveKeys);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<Shot> shots = readShots(home / "shots");
+  EXPECT_NE(lastShotWith(shots, " The value must be above 0"), nullptr);
+  for (const char* screen : {"PATH LOSS [Model Egli]", "Probability of Succesful Reception"}) {
+    const Shot* propagation = lastShotWith(shots, screen);
+    ASSERT_NE(propagation, nullptr) << screen;
+    EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
+  }
+  const Shot* gainRefused = lastShotWith(shots, "The gain must be above 0");
+  ASSERT_NE(gainRefused, nullptr);
+  EXPECT_EQ(gainRefused->text(6, 40, 24), "The gain must be above 0");
+  const Shot* placed = lastShotWith(shots, "Radius 10% :");
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->text(6, 40, 24), std::string(24, ' ')) << "the refusal line is blanked";
+  const Shot* station = findShot(shots, "BASE STATION  1");
+  ASSERT_NE(station, nullptr);
+  EXPECT_EQ(station->text(10, 2, 22), "Area 10% =   368.0 km2");
+  EXPECT_EQ(station->text(11, 2, 22), "Area 90% =  1720.2 km2");
 }
 
 TEST(Thrsim, WithoutStationsItGoesFromThePlacementToTheReceivedMessages) {
