@@ -64,6 +64,7 @@ struct RunOptions {
   std::optional<std::string> script;
   std::optional<std::string> shots;
   int threads = 0;
+  std::filesystem::path startDirectory;  // where the window's F12 shots go
 };
 
 int usageError(const std::string& problem) {
@@ -107,7 +108,7 @@ int runProgram(std::string_view program, std::span<const qelt::ProgramEntry> pro
     }
   } else if (qelt::WindowBackend::displayAvailable()) {
     try {
-      backend = std::make_unique<qelt::WindowBackend>();
+      backend = std::make_unique<qelt::WindowBackend>(options.startDirectory);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "qelt: cannot open a window: %s\n", error.what());
       return 2;
@@ -195,6 +196,8 @@ int main(int argc, char** argv) {
   const auto programs = qelt::suitePrograms();
 
   RunOptions options;
+  std::error_code noDirectory;
+  options.startDirectory = std::filesystem::current_path(noDirectory);
   if (qelt::findProgram(programs, invokedAs)) {
     if (auto problem = parseOptions(args, options)) return usageError(*problem);
     return runProgram(invokedAs, programs, options);
