@@ -21,6 +21,7 @@
 #include "shell/AvailableCpus.h"
 #include "shell/FatalError.h"
 #include "shell/Launcher.h"
+#include "shell/Version.h"
 #include "shell/backends/KeyScript.h"
 #include "shell/backends/ScriptBackend.h"
 #include "shell/backends/ShotWriter.h"
@@ -30,21 +31,40 @@ namespace {
 
 constexpr const char* usageText =
     "usage: qelt PROGRAM [--script FILE] [--shots DIR] [--threads N]\n"
-    "       qelt init DIR       make DIR a home directory with the sample network\n"
-    "       qelt demo           run the suite in a demo home (headless tour without a display)\n"
-    "       qelt import-tntp HOME ...  add a TNTP network to HOME's imports (import-tntp --help)\n"
-    "       qelt export DIR ... a working directory's results as CSV and maps (export --help)\n"
-    "       qelt console-demo [--script FILE] [--shots DIR]\n"
-    "PROGRAM is one of mainmenu setdirs netsel flowasg msgmenu msganal msgsim msgsort thrmenu\n"
-    "thranal thrsim pollthr; the program links beside qelt start them by name.\n"
-    "--script FILE  drive the run by the keys of FILE (- for standard input), without a display\n"
-    "--shots DIR    write the screen to DIR/NNNN.png and DIR/NNNN.txt at every wait for input\n"
-    "--threads N    use N threads for the calculations (default: the CPUs it may use)\n";
+    "       qelt COMMAND ...\n"
+    "       qelt help | --help   this text\n"
+    "       qelt --version       the suite's version\n"
+    "Commands:\n"
+    "  init DIR              make DIR a home directory with the sample network\n"
+    "  demo                  run the suite in a demo home (headless tour without a display)\n"
+    "  import-tntp HOME ...  add a TNTP network to HOME's imports (import-tntp --help)\n"
+    "  export DIR ...        a working directory's results as CSV and maps (export --help)\n"
+    "  console-demo [--script FILE] [--shots DIR]  the console's screens and keys\n"
+    "Programs (start with mainmenu; the program links in a home start them by name):\n"
+    "  mainmenu  splash screen and main menu\n"
+    "  setdirs   settings: the home and import directories\n"
+    "  netsel    network selection, import and section length\n"
+    "  flowasg   traffic assignment\n"
+    "  msgmenu   menu of the transmitted messages\n"
+    "  msganal   analytical model of the transmitted messages\n"
+    "  msgsim    simulation of the probe vehicles and their messages\n"
+    "  msgsort   the simulated messages sorted by time\n"
+    "  thrmenu   menu of the ALOHA throughput\n"
+    "  thranal   analytical ALOHA throughput\n"
+    "  thrsim    slotted-ALOHA simulation\n"
+    "  pollthr   polling throughput\n"
+    "Options of a program:\n"
+    "  --script FILE  drive the run by the keys of FILE (- for standard input), without a display\n"
+    "  --shots DIR    write the screen to DIR/NNNN.png and DIR/NNNN.txt at every wait for input\n"
+    "  --threads N    use N threads for the calculations (default: the CPUs it may use)\n"
+    "In the window: F11 or Alt+Enter full screen, F12 a shot into the start directory, and a\n"
+    "key during an animation skips it.\n";
 
 struct RunOptions {
   std::optional<std::string> script;
   std::optional<std::string> shots;
   int threads = 0;
+  std::filesystem::path startDirectory;  // where the window's F12 shots go
 };
 
 int usageError(const std::string& problem) {
@@ -88,7 +108,7 @@ int runProgram(std::string_view program, std::span<const qelt::ProgramEntry> pro
     }
   } else if (qelt::WindowBackend::displayAvailable()) {
     try {
-      backend = std::make_unique<qelt::WindowBackend>();
+      backend = std::make_unique<qelt::WindowBackend>(options.startDirectory);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "qelt: cannot open a window: %s\n", error.what());
       return 2;
@@ -176,15 +196,24 @@ int main(int argc, char** argv) {
   const auto programs = qelt::suitePrograms();
 
   RunOptions options;
+  std::error_code noDirectory;
+  options.startDirectory = std::filesystem::current_path(noDirectory);
   if (qelt::findProgram(programs, invokedAs)) {
     if (auto problem = parseOptions(args, options)) return usageError(*problem);
     return runProgram(invokedAs, programs, options);
   }
-  if (args.empty()) return usageError("no program named");
+  if (args.empty()) {
+    std::fputs(usageText, stderr);
+    return 2;
+  }
   const std::string command = args.front();
   args.erase(args.begin());
-  if (command == "--help" || command == "-h") {
+  if (command == "help" || command == "--help" || command == "-h") {
     std::fputs(usageText, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("qelt %s\n", qelt::qeltVersion);
     return 0;
   }
   if (command == "init") {

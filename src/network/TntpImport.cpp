@@ -219,12 +219,98 @@ double distance(const PlanePoint& a, const PlanePoint& b) {
   return std::hypot(b.x - a.x, b.y - a.y);
 }
 
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const std::size_t middle = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
+                   values.end());
+  return values[middle];
+}
+
 bool isLonLat(const PlanePoint& p) {
   return p.x >= -180 && p.x <= 180 && p.y >= -90 && p.y <= 90;
 }
 
+// The smallest box around the coordinates of nodes 1..N.
+struct CoordinateBox {
+  double west = 0, east = 0, south = 0, north = 0;
+};
+
+CoordinateBox boundingBox(const TntpNodes& nodes) {
+  const std::vector<PlanePoint>& points = nodes.coordinates;
+  if (points.size() < 2) return {};
+  CoordinateBox box{points[1].x, points[1].x, points[1].y, points[1].y};
+  for (std::size_t i = 2; i < points.size(); ++i) {
+    box.west = std::min(box.west, points[i].x);
+    box.east = std::max(box.east, points[i].x);
+    box.south = std::min(box.south, points[i].y);
+    box.north = std::max(box.north, points[i].y);
+  }
+  return box;
+}
+
+// The great-circle distance in km between two points given as longitude and latitude.
+double greatCircleKm(const PlanePoint& a, const PlanePoint& b) {
+  const double sinLat = std::sin((b.y - a.y) * degree / 2);
+  const double sinLon = std::sin((b.x - a.x) * degree / 2);
+  const double h =
+      sinLat * sinLat + std::cos(a.y * degree) * std::cos(b.y * degree) * sinLon * sinLon;
+  return 2 * earthRadiusKm * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+// Planar coordinates of a small area mostly start near zero; longitudes and latitudes of a road
+// network lie far from (0, 0) compared with the extent of the network.
+constexpr double lonLatDistanceFactor = 10;
+
+// Link lengths in a given unit agree with the coordinates read as degrees when the median of
+// length / great-circle distance lies within this factor of 1 (roads are rarely straight).
+constexpr double lengthAgreementFactor = 1.5;
+
+std::string coordinateChoice() {
+  return "give --lonlat for longitude and latitude, or the kilometres per coordinate unit "
+         "(--unit-km) for planar coordinates";
+}
+
+// Refuses coordinates within the range of longitude and latitude that could as well be planar
+// coordinates of a small area, or whose link lengths contradict them as degrees.
+void checkDetectedLonLat(const TntpNodes& nodes, const TntpNetwork& network,
+                         const TntpConversionOptions& options) {
+  const CoordinateBox box = boundingBox(nodes);
+  const double side = std::max(box.east - box.west, box.north - box.south);
+  const double offX = box.west > 0 ? box.west : (box.east < 0 ? -box.east : 0);
+  const double offY = box.south > 0 ? box.south : (box.north < 0 ? -box.north : 0);
+  if (std::hypot(offX, offY) < lonLatDistanceFactor * side) {
+    throw FatalError(nodes.path, "the coordinates (x " + shown(box.west) + ".." + shown(box.east) +
+                                     ", y " + shown(box.south) + ".." + shown(box.north) +
+                                     ") may be planar ones of a small area as well as "
+                                     "longitudes and latitudes; " +
+                                     coordinateChoice());
+  }
+
+  const double kmPerLength = kilometresPer(options.lengthUnit);
+  if (kmPerLength == 0) return;
+  std::vector<double> ratios;
+  for (const TntpLink& link : network.links) {
+    if (!(link.length > 0)) continue;  // zone connectors and the like carry no length
+    const double straight = greatCircleKm(nodes.coordinates[static_cast<std::size_t>(link.from)],
+                                          nodes.coordinates[static_cast<std::size_t>(link.to)]);
+    if (straight > 0) ratios.push_back(link.length * kmPerLength / straight);
+  }
+  if (ratios.empty()) return;
+  const double ratio = median(ratios);
+  if (ratio > lengthAgreementFactor || ratio < 1 / lengthAgreementFactor) {
+    throw FatalError(nodes.path, "the link lengths of " +
+                                     fs::path(network.path).filename().string() + " are " +
+                                     shown(std::round(ratio * 1000) / 1000) +
+                                     " times the great-circle distances between their nodes "
+                                     "(the median), so the coordinates are hardly longitudes "
+                                     "and latitudes; " +
+                                     coordinateChoice());
+  }
+}
+
 // The node positions on the ground from the node file, and how they were read.
-std::vector<PlanePoint> groundPositions(const TntpNodes& nodes,
+std::vector<PlanePoint> groundPositions(const TntpNodes& nodes, const TntpNetwork& network,
                                         const TntpConversionOptions& options,
                                         TntpConversion& conversion) {
   const std::size_t n = nodes.coordinates.size();
@@ -232,9 +318,10 @@ std::vector<PlanePoint> groundPositions(const TntpNodes& nodes,
   for (std::size_t i = 1; i < n && firstOutside == 0; ++i)
     if (!isLonLat(nodes.coordinates[i])) firstOutside = i;
 
-  bool lonLat = options.coordinates == TntpCoordinates::lonLat ||
-                (options.coordinates == TntpCoordinates::detect && firstOutside == 0);
-  if (options.coordinates == TntpCoordinates::detect && options.kmPerCoordinate > 0) lonLat = false;
+  const bool detect =
+      options.coordinates == TntpCoordinates::detect && !(options.kmPerCoordinate > 0);
+  const bool lonLat =
+      options.coordinates == TntpCoordinates::lonLat || (detect && firstOutside == 0);
   std::vector<PlanePoint> ground(n);
   if (lonLat) {
     if (firstOutside != 0) {
@@ -243,14 +330,9 @@ std::vector<PlanePoint> groundPositions(const TntpNodes& nodes,
                                        shown(p.y) +
                                        " is no longitude (-180..180) and latitude (-90..90)");
     }
-    double west = 180, east = -180, south = 90, north = -90;
-    for (std::size_t i = 1; i < n; ++i) {
-      west = std::min(west, nodes.coordinates[i].x);
-      east = std::max(east, nodes.coordinates[i].x);
-      south = std::min(south, nodes.coordinates[i].y);
-      north = std::max(north, nodes.coordinates[i].y);
-    }
-    conversion.centre = {(west + east) / 2, (south + north) / 2};
+    if (detect) checkDetectedLonLat(nodes, network, options);
+    const CoordinateBox box = boundingBox(nodes);
+    conversion.centre = {(box.west + box.east) / 2, (box.south + box.north) / 2};
     const double xScale = earthRadiusKm * degree * std::cos(conversion.centre.y * degree);
     for (std::size_t i = 1; i < n; ++i) {
       ground[i] = {(nodes.coordinates[i].x - conversion.centre.x) * xScale,
@@ -273,14 +355,6 @@ std::vector<PlanePoint> groundPositions(const TntpNodes& nodes,
   }
   conversion.layout = TntpLayout::planar;
   return ground;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const std::size_t middle = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
-                   values.end());
-  return values[middle];
 }
 
 // ---- Writing
@@ -657,7 +731,7 @@ TntpConversion convertTntp(const TntpNetwork& network, const TntpTrips& trips,
     return usesTimes ? link.freeFlowTime * options.minutesPerTimeUnit : 0.0;
   };
 
-  if (nodes != nullptr) conversion.groundKm = groundPositions(*nodes, options, conversion);
+  if (nodes != nullptr) conversion.groundKm = groundPositions(*nodes, network, options, conversion);
 
   // Lengths in km where they are known before the layout; NaN where the layout decides.
   std::vector<double> lengths(linkCount, std::numeric_limits<double>::quiet_NaN());

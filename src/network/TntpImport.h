@@ -75,8 +75,11 @@ enum class TntpLengthUnit { none, km, m, mi, ft };
 // Kilometres per length unit (0 for none).
 double kilometresPer(TntpLengthUnit unit);
 
-// How node coordinates are read: `detect` takes longitude and latitude in degrees when every x
-// lies in -180..180 and every y in -90..90, and planar coordinates otherwise.
+// How node coordinates are read. `detect` takes longitude and latitude in degrees only when
+// they cannot be planar coordinates of a small area: every x lies in -180..180 and every y in
+// -90..90, the box around them lies at least ten times its larger side away from (0, 0), and,
+// where the lengths have a unit, the median of the positive link lengths over the great-circle
+// distances of their nodes lies within a factor 1.5 of 1. Otherwise it asks for the choice.
 enum class TntpCoordinates { detect, lonLat, planar };
 
 struct TntpConversionOptions {
@@ -124,8 +127,9 @@ struct TntpConversion {
 // without a node file the free-flow time at defaultSpeedKmh where there is one), 7 and 8 zero;
 // lengths and times rounded to six decimals. Longitude and latitude are projected
 // equirectangularly about the centre of their bounding box; the ground is fitted into the map
-// by fitToMap. Fails (naming the node file and line) on coordinates that are not longitudes and
-// latitudes when those are asked for, or planar ones without kmPerCoordinate.
+// by fitToMap. Fails (naming the node file) on coordinates that are not longitudes and latitudes
+// when those are asked for, on planar ones without kmPerCoordinate, and on detected ones that
+// could be either.
 TntpConversion convertTntp(const TntpNetwork& network, const TntpTrips& trips,
                            const TntpNodes* nodes, const TntpConversionOptions& options);
 

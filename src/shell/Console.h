@@ -25,7 +25,10 @@ class Console {
   explicit Console(ConsoleBackend& backend, ScreenRecorder* recorder = nullptr);
 
   // The launcher names the running program (for shots and messages).
-  void setProgramName(std::string name) { programName_ = std::move(name); }
+  void setProgramName(std::string name) {
+    programName_ = std::move(name);
+    backend_.programStarted();
+  }
   const std::string& programName() const { return programName_; }
 
   Raster& screen() { return screen_; }

@@ -36,6 +36,10 @@ class ConsoleBackend {
   // A pause of the given length in pause units; none under a script.
   virtual void pause(const Raster& screen, long units) = 0;
 
+  // Called when the launcher starts a program: what one program's run set up (such as pauses
+  // the user cut short) ends here.
+  virtual void programStarted() {}
+
   // Shows a fatal error report until a key is pressed (the window) or not at all (a script).
   virtual void showFatalReport(const Raster& screen, std::string_view report) = 0;
 

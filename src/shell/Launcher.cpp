@@ -6,6 +6,7 @@
 
 #include "shell/FatalError.h"
 #include "shell/ProgramStart.h"
+#include "shell/WorkDirs.h"
 
 namespace qelt {
 
@@ -48,7 +49,7 @@ int runPrograms(std::string_view first, std::span<const ProgramEntry> programs,
       console.recordFinalScreen();
       return ended.exitStatus;
     } catch (const FatalError& error) {
-      return reportFatal(console, name + ": " + error.what());
+      return reportFatal(console, name + ": " + error.what() + whatToRunFirst(name, error));
     } catch (const std::bad_alloc&) {
       return reportFatal(console, name + ": out of memory");
     } catch (const std::exception& error) {

@@ -1,12 +1,15 @@
 #include "shell/WorkDirs.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "shell/DataReader.h"
 #include "shell/DataWriter.h"
 #include "shell/FatalError.h"
 
 namespace qelt {
+
+namespace fs = std::filesystem;
 
 void readSettings(WorkDirs& dirs, const std::string& path) {
   DataReader instel(path);
@@ -56,7 +59,7 @@ std::string currentNetworkName(const NetworkList& list, const std::string& path)
   if (number < 0 || number > list.count())
     throw FatalError(path, "the current network " + std::to_string(number) +
                                " is not in the list of " + std::to_string(list.count()) +
-                               " networks");
+                               " networks; run netsel (option 1 of the main menu) to choose one");
   return list.entries[number - 1].name;
 }
 
@@ -66,6 +69,25 @@ std::string networkDirectory(const std::string& home, const std::string& name, W
   std::string directory = home;
   if (form == WorkDirsForm::doubledSeparator) directory += directorySeparator;
   return directory + bare + directorySeparator;
+}
+
+std::string whatToRunFirst(std::string_view program, const FatalError& error) {
+  if (error.problem() != "file not found" || program == "mainmenu" || program == "setdirs" ||
+      program == "netsel")
+    return {};
+  try {
+    WorkDirs dirs;
+    readSettings(dirs);
+    const NetworkList list = readNetworkList(dirs.home + "variant");
+    if (selectedEntryNumber(list.currentIndex) != 0) return {};
+    // Without a current network the network files are looked for in the home directory.
+    const fs::path home = fs::path(dirs.home + ".").lexically_normal();
+    const fs::path folder = fs::path(error.path()).lexically_normal().parent_path();
+    if ((folder / ".").lexically_normal() != home) return {};
+  } catch (const FatalError&) {
+    return {};
+  }
+  return "; no network is selected yet: run netsel (option 1 of the main menu) first";
 }
 
 WorkDirs readWorkDirs(WorkDirsForm form) {

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qelt {
+
+class FatalError;
 
 // One network of "variant": its name (padded with blanks to eight characters by netsel), its
 // theoretical section length in km, and the user's explanation.
@@ -58,6 +61,11 @@ std::string currentNetworkName(const NetworkList& list, const std::string& path)
 // The directory of a network below home; blanks at the end of the name are not significant.
 std::string networkDirectory(const std::string& home, const std::string& name,
                              WorkDirsForm form = WorkDirsForm::standard);
+
+// What the user should run first when `program` failed on a missing file because no network is
+// selected yet (its files are then looked for in the home directory): the text to append to the
+// report, or the empty text.
+std::string whatToRunFirst(std::string_view program, const FatalError& error);
 
 // Resolves "instel" (start directory) and home + "variant" into the program's directories.
 WorkDirs readWorkDirs(WorkDirsForm form = WorkDirsForm::standard);

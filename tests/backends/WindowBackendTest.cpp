@@ -26,92 +26,13 @@
 #include "XWindowTools.h"
 #include "shell/Palette.h"
 #include "shell/backends/WindowBackend.h"
+#include "support/XvfbServer.h"
 
 namespace qelt {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const fs::path candidate = fs::path(dirs.substr(start, end - start)) / program;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-// An Xvfb server of this test alone: it picks a free display number itself (-displayfd) and
-// dies with the test process.
-class XvfbServer {
- public:
-  // Returns the display name (":N"), or nothing with `error` set.
-  std::optional<std::string> start(std::string& error) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      error = "pipe failed";
-      return std::nullopt;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      close(fds[0]);
-      const int devNull = open("/dev/null", O_RDWR);
-      dup2(devNull, STDIN_FILENO);
-      dup2(devNull, STDOUT_FILENO);
-      dup2(devNull, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    if (pid_ < 0) {
-      close(fds[0]);
-      error = "fork failed";
-      return std::nullopt;
-    }
-    // Xvfb writes its display number once it accepts connections.
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd waiting{fds[0], POLLIN, 0};
-      if (poll(&waiting, 1, 200) <= 0) continue;
-      char buffer[32];
-      const ssize_t got = read(fds[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      number.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-      error = "Xvfb did not start (no display number within 20 s)";
-      return std::nullopt;
-    }
-    const std::string display = ":" + number.substr(0, number.find('\n'));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      if (acceptsConnections(display)) return display;
-      std::this_thread::sleep_for(50ms);
-    }
-    error = "Xvfb on " + display + " accepts no connections";
-    return std::nullopt;
-  }
-
-  ~XvfbServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 // Fails the test rather than letting it hang: after the limit it closes the window from outside
 // (an SDL quit event, so that a blocked waitForKey returns), and if even that does not help it
@@ -227,7 +148,7 @@ class WindowBackendUnderXvfb : public testing::Test {
     return picture;
   }
 
-  XvfbServer server_;
+  XvfbServer server_{"1600x1200x24", acceptsConnections};
   std::string display_;
   fs::path shotDirectory_;
   std::optional<WindowBackend> backend_;
@@ -354,6 +275,189 @@ TEST_F(WindowBackendUnderXvfb, FatalReportShowsUntilAKey) {
   user.join();
   EXPECT_TRUE(reportSeen) << "the red bar did not show";
   EXPECT_FALSE(watchdog.fired()) << "the report was not dismissed by a key";
+}
+
+// Map mode with text and lines in several colours.
+Raster mapScreen() {
+  Raster screen;
+  screen.setMode(DisplayMode::map);
+  screen.setForeground(colour::yellow);
+  screen.moveCursor(2, 3);
+  screen.printText("Map 1:1 or 2:1, never blurred");
+  screen.setForeground(colour::lightCyan);
+  screen.line({10, 100}, {630, 470});
+  screen.circle({320, 240}, 100, colour::lightRed);
+  return screen;
+}
+
+bool isPaletteColour(const Rgb& rgb) {
+  for (const Rgb& entry : standardPalette)
+    if (entry == rgb) return true;
+  return false;
+}
+
+std::string titleOf(unsigned long window) {
+  std::string title = output("xdotool getwindowname " + std::to_string(window));
+  while (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
+TEST_F(WindowBackendUnderXvfb, OpensAtTheLargestWholeFactorAndShowsMapModePixelForPixel) {
+  const Raster screen = mapScreen();
+  // The 1600 x 1200 display takes 1280 x 960 (a factor 3 would need 1440 rows).
+  auto showsMap = [&](const WindowPicture& p) {
+    return p.width == 1280 && p.height == 960 &&
+           p.at(7, 21) == standardPalette[screen.pixels()[10 * 640 + 3]];
+  };
+  const auto picture = waitForPicture(screen, showsMap);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->width, 1280);
+  ASSERT_EQ(picture->height, 960);
+  int different = 0;
+  for (int y = 0; y < 960; ++y) {
+    for (int x = 0; x < 1280; ++x) {
+      const std::uint8_t index = screen.pixels()[static_cast<std::size_t>(y / 2) * 640 + x / 2];
+      different += picture->at(x, y) != standardPalette[screen.shownColour(index)];
+    }
+  }
+  EXPECT_EQ(different, 0) << "every window pixel is its screen pixel, doubled";
+}
+
+TEST_F(WindowBackendUnderXvfb, ShowsMenuModeSharpAcrossAndBlendsOnlyWhereRowsMeet) {
+  const Raster screen = frameScreen();
+  const auto picture = waitForPicture(screen, [&](const WindowPicture& p) {
+    return p.width == 1280 && near(p.at(640, 480), standardPalette[colour::lightGrey]);
+  });
+  ASSERT_TRUE(picture);
+  int exactRows = 0;
+  for (int y = 0; y < picture->height; ++y) {
+    bool exact = true;
+    for (int x = 0; x < picture->width; x += 2) {
+      ASSERT_EQ(picture->at(x, y), picture->at(x + 1, y)) << "blended across at " << x << ", " << y;
+      exact = exact && isPaletteColour(picture->at(x, y));
+    }
+    exactRows += exact;
+  }
+  // 350 rows on 960: a window row of the 350 - 1 meetings is blended, the rest are screen rows.
+  EXPECT_GE(exactRows, 960 - 349) << "blended rows beyond the meetings of screen rows";
+}
+
+// The backend's window, found among this process's SDL windows (the newest one).
+SDL_Window* newestSdlWindow() {
+  SDL_Window* newest = nullptr;
+  for (Uint32 id = 1; id < 1000; ++id)
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) newest = window;
+  return newest;
+}
+
+bool isFullScreen(SDL_Window* window) {
+  return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+         SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+// Without a window manager the X server does not resize a full-screen window; the test resizes
+// it as one would and looks at the placement.
+TEST_F(WindowBackendUnderXvfb, F11AndAltEnterSwitchFullScreenWithoutAKeyAndBarsKeepFourByThree) {
+  const Raster screen = mapScreen();
+  Watchdog watchdog(30s);
+  SDL_Window* window = newestSdlWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(isFullScreen(window));
+  auto waitUntil = [&](auto condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+      backend_->pause(screen, 500);
+    return condition();
+  };
+  send("windowmove " + std::to_string(window_) + " 0 0");
+  send("windowsize " + std::to_string(window_) + " 1600 1200");
+  const auto full = waitForPicture(screen, [&](const WindowPicture& p) {
+    return p.width == 1600 && p.height == 1200 &&
+           p.at(160 + 7, 120 + 21) == standardPalette[screen.pixels()[10 * 640 + 3]];
+  });
+  ASSERT_TRUE(full);
+  ASSERT_EQ(full->width, 1600) << full->height;
+  EXPECT_EQ(full->at(100, 600), standardPalette[colour::black]) << "a bar at the left";
+  EXPECT_EQ(full->at(800, 60), standardPalette[colour::black]) << "a bar at the top";
+  EXPECT_EQ(full->at(160 + 7, 120 + 21), standardPalette[screen.pixels()[10 * 640 + 3]])
+      << "the picture centred at the factor 2";
+  send("key F11");
+  EXPECT_TRUE(waitUntil([&] { return isFullScreen(window); })) << "full screen on F11";
+  send("key alt+Return");
+  EXPECT_TRUE(waitUntil([&] { return !isFullScreen(window); })) << "Alt+Enter leaves it";
+  send("key alt+KP_Enter");
+  EXPECT_TRUE(waitUntil([&] { return isFullScreen(window); })) << "Alt+Enter enters it";
+  EXPECT_EQ(backend_->pollKey(screen, "a key"), std::nullopt) << "no Enter reached the program";
+}
+
+TEST_F(WindowBackendUnderXvfb, F12SavesTheScreenAtItsSizeAndTwiceAndTheTitleNamesIt) {
+  const Raster screen = mapScreen();
+  Watchdog watchdog(30s);
+  send("key F12");
+  const fs::path small = shotDirectory_ / "qelt-shot-0001.png";
+  const fs::path large = shotDirectory_ / "qelt-shot-0001-2x.png";
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!fs::exists(large) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+    backend_->refresh(screen);
+  }
+  ASSERT_TRUE(fs::exists(small) && fs::exists(large));
+  EXPECT_EQ(titleOf(window_), "qelt - saved qelt-shot-0001.png");
+  const DecodedPng one = decodePng(small.string());
+  const DecodedPng two = decodePng(large.string());
+  ASSERT_TRUE(one.ok && two.ok);
+  EXPECT_EQ(one.width, 640);
+  EXPECT_EQ(one.height, 480);
+  ASSERT_EQ(two.width, 1280);
+  ASSERT_EQ(two.height, 960);
+  for (int y = 0; y < 960; y += 7) {
+    for (int x = 0; x < 1280; x += 3)
+      ASSERT_EQ(two.at(x, y), one.at(x / 2, y / 2)) << x << ", " << y;
+  }
+  const auto back = std::chrono::steady_clock::now() + 5s;
+  while (titleOf(window_) != "qelt" && std::chrono::steady_clock::now() < back) {
+    std::this_thread::sleep_for(100ms);
+    backend_->refresh(screen);
+  }
+  EXPECT_EQ(titleOf(window_), "qelt") << "the name shows for two seconds";
+}
+
+TEST_F(WindowBackendUnderXvfb, AKeyDuringAPauseEndsItAndTheLaterOnesOfTheRunAndIsNotTyped) {
+  const Raster screen = mapScreen();
+  Watchdog watchdog(40s);
+  std::atomic<bool> hintSeen{false};
+  std::thread user([&] {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!hintSeen && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+      hintSeen = titleOf(window_) == "qelt - press a key to skip the animation";
+    }
+    run("xdotool key x");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  for (int vehicle = 0; vehicle < 500; ++vehicle) backend_->pause(screen, 2000);  // 20 s
+  const auto skipped = std::chrono::steady_clock::now() - start;
+  user.join();
+  EXPECT_TRUE(hintSeen) << "the title says that a key skips the pauses";
+  EXPECT_LT(skipped, 15s) << "the key ended the pauses";
+  backend_->refresh(screen);
+  EXPECT_EQ(backend_->pollKey(screen, "a key"), std::nullopt) << "the key was not typed";
+  EXPECT_EQ(titleOf(window_), "qelt");
+
+  send("key y");
+  const auto typed = std::chrono::steady_clock::now();
+  std::optional<Key> key;
+  while (!key && std::chrono::steady_clock::now() - typed < 10s) {
+    backend_->pause(screen, 500000);  // 10 s each, were they not skipped
+    key = backend_->pollKey(screen, "a key");
+  }
+  EXPECT_EQ(key, Key::of('y')) << "keys after the skip are typed as before";
+  EXPECT_LT(std::chrono::steady_clock::now() - typed, 9s);
+
+  backend_->programStarted();
+  const auto next = std::chrono::steady_clock::now();
+  backend_->pause(screen, 5000);
+  EXPECT_GE(std::chrono::steady_clock::now() - next, 100ms) << "the next program pauses again";
 }
 
 TEST(WindowBackendWithoutDisplay, RefusesToOpen) {

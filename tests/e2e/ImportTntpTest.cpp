@@ -128,6 +128,26 @@ TEST(ImportTntp, ANameAlreadyListedIsRefusedAndArgumentProblemsAreUsageErrors) {
   EXPECT_NE(result.out.find("usage: qelt import-tntp HOME"), std::string::npos);
 }
 
+// Berlin-Friedrichshain's planar coordinates all lie between 0 and 2.3: read as degrees, its
+// links would come out some 12 km long.
+TEST(ImportTntp, CoordinatesThatMayBePlanarAskForTheirKindAndWriteNothing) {
+  const fs::path base = tntpDir / "Berlin-Friedrichshain" / "friedrichshain-center";
+  if (!fs::exists(base.string() + "_node.tntp")) GTEST_SKIP() << "no " << base << "_node.tntp";
+  const fs::path home = initHome("tntp-ambiguous");
+  const std::string filebib = readFile(home / "filebib");
+  const RunResult result = importTntp(
+      home, {"--net", base.string() + "_net.tntp", "--trips", base.string() + "_trips.tntp",
+             "--nodes", base.string() + "_node.tntp", "--name", "friedrch"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "qelt import-tntp: " + base.string() +
+                            "_node.tntp: the coordinates (x 0..2.20214, y 0..2.11142) may be "
+                            "planar ones of a small area as well as longitudes and latitudes; "
+                            "give --lonlat for longitude and latitude, or the kilometres per "
+                            "coordinate unit (--unit-km) for planar coordinates\n");
+  EXPECT_EQ(readFile(home / "filebib"), filebib);
+  EXPECT_FALSE(fs::exists(home / "import" / "file" / "friedrch.net"));
+}
+
 // A published TNTP network, the options its conversion states, and its figures.
 struct Published {
   const char* name;

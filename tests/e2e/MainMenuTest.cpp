@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 
 #include "RunQelt.h"
@@ -98,9 +99,47 @@ TEST(MainMenu, AnswerStartsTheProgramAfterWritingTheFlag) {
   const fs::path home = initHome("menu-start");
   const RunResult result = runScript(home, "mainmenu", "\n2\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("flowasg: " + home.string() + "//knopen"), std::string::npos)
-      << result.err;
+  EXPECT_EQ(result.err, "flowasg: " + home.string() +
+                            "//knopen: file not found; no network is selected yet: run netsel "
+                            "(option 1 of the main menu) first\n");
   EXPECT_EQ(readFile(home / "menu"), " 1 \r\n");
+}
+
+// Before a network is selected, every program of the pipeline says what to run first; once
+// one is, a missing file of an earlier stage is reported as it stands.
+TEST(MainMenu, ProgramsRunBeforeANetworkIsSelectedSayToRunNetselFirst) {
+  const fs::path home = initHome("menu-no-network");
+  for (const char* program : {"msgsim", "msganal", "thrsim"}) {
+    const RunResult result = runScript(home, program, "x\n5\n\n\n");
+    EXPECT_EQ(result.status, 1) << program;
+    EXPECT_EQ(result.err.rfind(program, 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(": file not found; no network is selected yet: run netsel (option "
+                              "1 of the main menu) first\n"),
+              std::string::npos)
+        << result.err;
+  }
+  ASSERT_EQ(runScript(home, "mainmenu", std::string(importSampleKeys) + "q\n").status, 0);
+  const RunResult result = runScript(home, "msgsim", "x\n5\n\n\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "msgsim: " + home.string() + "//sample/delay: file not found\n");
+}
+
+TEST(QeltUsage, HelpAndVersionSucceedAndNoArgumentsIsAUsageError) {
+  const fs::path dir = freshDirectory("usage");
+  for (const char* help : {"help", "--help", "-h"}) {
+    const RunResult result = run(qeltExecutable(), {help}, dir);
+    EXPECT_EQ(result.status, 0) << help;
+    EXPECT_EQ(result.out.rfind("usage: qelt PROGRAM", 0), 0u) << result.out;
+    for (const char* name : {"mainmenu", "netsel", "pollthr", "init DIR", "demo", "import-tntp"})
+      EXPECT_NE(result.out.find(name), std::string::npos) << name;
+  }
+  RunResult result = run(qeltExecutable(), {}, dir);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, run(qeltExecutable(), {"help"}, dir).out) << "the usage, on stderr";
+  result = run(qeltExecutable(), {"--version"}, dir);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("qelt ", 0), 0u) << result.out;
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
 }
 
 TEST(MainMenu, HomeWithoutTheProgramFilesEndsWithTheFatalReportNamingThePath) {
@@ -121,7 +160,7 @@ TEST(MainMenu, MissingFilesAreFatalErrorsNamingThem) {
   fs::remove(home / "menu");
   RunResult result = runScript(home, "mainmenu", "\n6\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("mainmenu: menu: "), std::string::npos) << result.err;
+  EXPECT_EQ(result.err, "mainmenu: menu: file not found; run qelt init DIR or qelt demo first\n");
   EXPECT_EQ(readShots(home / "shots").size(), 1u) << "nothing but the final screen";
 
   writeFile(home / "menu", " 0 \r\n");

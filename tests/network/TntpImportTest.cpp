@@ -387,6 +387,82 @@ TEST(TntpConversion, PlanarCoordinatesNeedTheirUnitAndLonLatMustBeInRange) {
   EXPECT_EQ(convertSquare(squareNodes, options).layout, TntpLayout::planar);
 }
 
+// Coordinates within the range of longitude and latitude, told apart without --lonlat.
+struct DetectionCase {
+  const char* what;
+  const char* nodes;  // the node file's records after its header
+  TntpLengthUnit lengthUnit;
+  const char* refusal;  // empty: read as longitude and latitude
+};
+
+void PrintTo(const DetectionCase& detection, std::ostream* out) {
+  *out << detection.what;
+}
+
+class TntpCoordinateDetection : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(TntpCoordinateDetection, TakesDegreesOnlyWhenNothingSpeaksAgainstThem) {
+  const DetectionCase& detection = GetParam();
+  test::TempDir inputs;
+  const std::string nodesPath = inputs.dir() + "nodes.tntp";
+  test::writeFile(nodesPath, std::string("Node\tX\tY\t;\n") + detection.nodes);
+  TntpConversionOptions options;
+  options.lengthUnit = detection.lengthUnit;
+  const std::string refusal = detection.refusal;
+  try {
+    const TntpConversion c = convertSquare(nodesPath, options);
+    EXPECT_EQ(refusal, "") << "read as longitude and latitude";
+    EXPECT_EQ(c.layout, TntpLayout::lonLat);
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.path(), nodesPath);
+    EXPECT_EQ(error.problem(), refusal);
+  }
+  if (refusal.empty()) return;
+  options.coordinates = TntpCoordinates::lonLat;
+  EXPECT_EQ(convertSquare(nodesPath, options).layout, TntpLayout::lonLat) << "when asked for";
+}
+
+// The square's corners in Berlin (3 km by 2 km), and the same corners in km from a local origin.
+constexpr const char* berlinSquare =
+    "1 13.37784057 52.49100680\n2 13.42215943 52.49100680\n3 13.42215943 52.50899320\n"
+    "4 13.37784057 52.50899320\n5 13.4 52.5\n";
+constexpr const char* kmSquare = "1 0 0\n2 3 0\n3 3 2\n4 0 2\n5 1.5 1\n";
+constexpr const char* shiftedKmSquare = "1 20 60\n2 23 60\n3 23 62\n4 20 62\n5 21.5 61\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TntpCoordinateDetection,
+    ::testing::Values(
+        DetectionCase{"DegreesWithoutLengthUnit", berlinSquare, TntpLengthUnit::none, ""},
+        DetectionCase{"DegreesWithLengthsInKm", berlinSquare, TntpLengthUnit::km, ""},
+        DetectionCase{"DegreesWithLengthsInMetres", berlinSquare, TntpLengthUnit::m,
+                      "the link lengths of square_net.txt are 0.001 times the great-circle "
+                      "distances between their nodes (the median), so the coordinates are "
+                      "hardly longitudes and latitudes; give --lonlat for longitude and "
+                      "latitude, or the kilometres per coordinate unit (--unit-km) for planar "
+                      "coordinates"},
+        // 1.609 lies beyond the factor 1.5 that the lengths may differ by.
+        DetectionCase{"DegreesWithLengthsInMiles", berlinSquare, TntpLengthUnit::mi,
+                      "the link lengths of square_net.txt are 1.609 times the great-circle "
+                      "distances between their nodes (the median), so the coordinates are "
+                      "hardly longitudes and latitudes; give --lonlat for longitude and "
+                      "latitude, or the kilometres per coordinate unit (--unit-km) for planar "
+                      "coordinates"},
+        DetectionCase{"KilometresFromALocalOrigin", kmSquare, TntpLengthUnit::none,
+                      "the coordinates (x 0..3, y 0..2) may be planar ones of a small area as "
+                      "well as longitudes and latitudes; give --lonlat for longitude and "
+                      "latitude, or the kilometres per coordinate unit (--unit-km) for planar "
+                      "coordinates"},
+        // Far enough from (0, 0) to pass for degrees; only the lengths tell.
+        DetectionCase{"ShiftedKilometresWithoutLengthUnit", shiftedKmSquare, TntpLengthUnit::none,
+                      ""},
+        DetectionCase{"ShiftedKilometresWithLengthsInKm", shiftedKmSquare, TntpLengthUnit::km,
+                      "the link lengths of square_net.txt are 0.018 times the great-circle "
+                      "distances between their nodes (the median), so the coordinates are "
+                      "hardly longitudes and latitudes; give --lonlat for longitude and "
+                      "latitude, or the kilometres per coordinate unit (--unit-km) for planar "
+                      "coordinates"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
+
 TEST(TntpConversion, TheMapShowsTheGroundToScaleInsideTheMapArea) {
   const TntpConversion c = convertSquare(squareNodesM, metres());
   // 3 km by 2 km: the width limits, 550 / 3 = 183.33 -> 183.3 map units per km.

@@ -6,6 +6,7 @@
 #include "programs/ProgramTable.h"
 #include "shell/DataReader.h"
 #include "shell/DataWriter.h"
+#include "shell/FatalError.h"
 #include "shell/Palette.h"
 #include "shell/ProgramStart.h"
 #include "shell/StandardFrame.h"
@@ -80,9 +81,13 @@ double askMenuOption(Console& console) {
 void mainmenu(ProgramContext& context) {
   Console& console = context.console;
   console.clearScreen();
-  {
+  try {
     DataReader menu("menu");
     menu.readNumber();  // the flag of the last run; not used
+  } catch (const FatalError& error) {
+    // Started outside a home: say how to get one.
+    if (error.problem() != "file not found") throw;
+    throw FatalError(error.path(), error.problem() + "; run qelt init DIR or qelt demo first");
   }
 
   if (!showSplashScreen(console)) {

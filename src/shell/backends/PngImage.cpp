@@ -86,28 +86,40 @@ bool encodeInto(EncodeState& state, const std::uint8_t* pixels, int width, int h
 
 }  // namespace
 
-std::string encodePng(const Raster& screen) {
+std::string encodePng(const Raster& screen, int scale) {
   const ModeLayout& layout = screen.layout();
-  assert(layout.width % 2 == 0);
+  assert(layout.width % 2 == 0 && scale >= 1);
   assert(screen.pixels().size() >= static_cast<std::size_t>(layout.width) * layout.height);
+  const std::uint8_t* pixels = screen.pixels().data();
+  const int width = layout.width * scale;
+  const int height = layout.height * scale;
+  std::vector<std::uint8_t> enlarged;
+  if (scale > 1) {
+    enlarged.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* from = pixels + static_cast<std::size_t>(y / scale) * layout.width;
+      std::uint8_t* to = enlarged.data() + static_cast<std::size_t>(y) * width;
+      for (int x = 0; x < width; ++x) to[x] = from[x / scale];
+    }
+    pixels = enlarged.data();
+  }
   png_color palette[16];
   for (int i = 0; i < 16; ++i) {
     const Rgb rgb = standardPalette[screen.shownColour(static_cast<std::uint8_t>(i)) & 15];
     palette[i] = png_color{rgb.r, rgb.g, rgb.b};
   }
   std::string out;
-  out.reserve(static_cast<std::size_t>(layout.width) * layout.height / 8);
+  out.reserve(static_cast<std::size_t>(width) * height / 8);
   EncodeState state{&out, {}};
-  std::vector<std::uint8_t> packed(layout.width / 2);
-  if (!encodeInto(state, screen.pixels().data(), layout.width, layout.height, palette,
-                  packed.data())) {
+  std::vector<std::uint8_t> packed(static_cast<std::size_t>(width) / 2);
+  if (!encodeInto(state, pixels, width, height, palette, packed.data())) {
     throw FatalError("", std::string("cannot encode the screen as PNG: ") + state.error);
   }
   return out;
 }
 
-void writePng(const Raster& screen, const std::string& path) {
-  writeFileAtomically(path, encodePng(screen));
+void writePng(const Raster& screen, const std::string& path, int scale) {
+  writeFileAtomically(path, encodePng(screen, scale));
 }
 
 }  // namespace qelt

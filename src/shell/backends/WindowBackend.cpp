@@ -21,9 +21,18 @@ namespace {
 
 constexpr int logicalWidth = 640;
 constexpr int logicalHeight = 480;
+constexpr int menuHeight = 350;
 constexpr auto presentInterval = std::chrono::microseconds(1'000'000 / 60);
 // refresh() may be called after every drawing call; the event queue is looked at less often.
 constexpr auto pumpInterval = std::chrono::milliseconds(2);
+// How long the title names a shot just saved.
+constexpr auto shotTitleTime = std::chrono::seconds(2);
+// The title keeps its hint this long after a pause, so that it does not flicker between the
+// pauses of an animation.
+constexpr auto animationTitleTime = std::chrono::milliseconds(300);
+
+constexpr const char* plainTitle = "qelt";
+constexpr const char* animationTitle = "qelt - press a key to skip the animation";
 
 bool hasText(const char* variable) {
   const char* value = std::getenv(variable);
@@ -35,12 +44,36 @@ std::uint32_t argbOf(std::uint8_t colour) {
   return 0xFF000000u | (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b;
 }
 
-// The largest whole multiple of 640 x 480 that fits the desktop with room to spare.
+// The largest whole multiple of 640 x 480 that fits the part of the display that windows may
+// use, with room for the title bar that the window manager adds.
 int initialScale() {
-  SDL_DisplayMode desktop;
-  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 1;
-  const int scale = std::min(desktop.w * 9 / 10 / logicalWidth, desktop.h * 8 / 10 / logicalHeight);
+  constexpr int decorationHeight = 48;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  const int scale =
+      std::min(usable.w / logicalWidth, (usable.h - decorationHeight) / logicalHeight);
   return std::max(scale, 1);
+}
+
+// Keys that only change others; pressed alone they neither type nor end a pause.
+bool isModifier(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Decodes UTF-8, taking a byte that is not UTF-8 as the Latin-1 character of that number.
@@ -86,11 +119,12 @@ bool WindowBackend::displayAvailable() {
   return true;
 }
 
-WindowBackend::WindowBackend(std::filesystem::path shotDirectory)
-    : shotDirectory_(std::move(shotDirectory)) {
+WindowBackend::WindowBackend(std::filesystem::path shotDirectory) {
+  std::error_code error;
+  shotDirectory_ = std::filesystem::absolute(shotDirectory, error);
+  if (error) shotDirectory_ = std::move(shotDirectory);
   // Ctrl-C in the terminal should stop the program, not wait for it to look at its window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetMainReady();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw NoDisplayError(std::string("SDL: ") + SDL_GetError());
@@ -103,7 +137,6 @@ WindowBackend::WindowBackend(std::filesystem::path shotDirectory)
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (renderer_ != nullptr) {
-    SDL_RenderSetLogicalSize(renderer_, logicalWidth, logicalHeight);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  logicalWidth, logicalHeight);
   }
@@ -114,6 +147,9 @@ WindowBackend::WindowBackend(std::filesystem::path shotDirectory)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw NoDisplayError("SDL: " + problem);
   }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_SetWindowMinimumSize(window_, logicalWidth, logicalHeight);
+  shownTitle_ = plainTitle;
   SDL_StartTextInput();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -122,6 +158,7 @@ WindowBackend::WindowBackend(std::filesystem::path shotDirectory)
 
 WindowBackend::~WindowBackend() {
   SDL_StopTextInput();
+  if (stretched_ != nullptr) SDL_DestroyTexture(stretched_);
   SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
@@ -130,11 +167,13 @@ WindowBackend::~WindowBackend() {
 
 Key WindowBackend::waitForKey(const Raster& screen, std::string_view) {
   if (closed_) close();
+  endAnimation();
   pumpEvents(screen);
   present(screen);
   while (keys_.empty()) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 250) != 0) handle(event, screen);
+    updateTitle();
   }
   const Key key = keys_.front();
   keys_.pop_front();
@@ -143,6 +182,7 @@ Key WindowBackend::waitForKey(const Raster& screen, std::string_view) {
 
 std::optional<Key> WindowBackend::pollKey(const Raster& screen, std::string_view) {
   if (closed_) close();
+  endAnimation();
   pumpEvents(screen);
   presentIfDue(screen);
   if (keys_.empty()) return std::nullopt;
@@ -159,12 +199,22 @@ void WindowBackend::refresh(const Raster& screen) {
 
 void WindowBackend::pause(const Raster& screen, long units) {
   if (closed_) close();
+  if (pausesSkipped_ || units <= 0) {
+    refresh(screen);
+    return;
+  }
+  if (!animating_) {
+    animating_ = true;
+    updateTitle();
+  }
+  inPause_ = true;
   const Clock::time_point end = Clock::now() + units * pauseUnit;
   for (;;) {
     pumpEvents(screen);
+    if (pausesSkipped_) break;
     presentIfDue(screen);
     const auto left = end - Clock::now();
-    if (left <= Clock::duration::zero()) return;
+    if (left <= Clock::duration::zero()) break;
     const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
     if (leftMs >= 2) {
       SDL_Event event;
@@ -176,6 +226,16 @@ void WindowBackend::pause(const Raster& screen, long units) {
       std::this_thread::sleep_for(left);
     }
   }
+  if (pausesSkipped_) pumpEvents(screen);  // the text of the key that ended it, if it came
+  inPause_ = false;
+  lastPauseEnd_ = Clock::now();
+  if (pausesSkipped_) endAnimation();
+}
+
+void WindowBackend::programStarted() {
+  pausesSkipped_ = false;
+  inPause_ = false;
+  endAnimation();
 }
 
 void WindowBackend::showFatalReport(const Raster& screen, std::string_view report) {
@@ -192,6 +252,24 @@ void WindowBackend::showFatalReport(const Raster& screen, std::string_view repor
   report_.clear();
 }
 
+WindowBackend::Placement WindowBackend::placement() const {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  Placement place;
+  place.factor = std::min(width / logicalWidth, height / logicalHeight);
+  if (place.factor >= 1) {
+    place.width = logicalWidth * place.factor;
+    place.height = logicalHeight * place.factor;
+  } else {
+    place.width = std::min(width, height * 4 / 3);
+    place.height = place.width * 3 / 4;
+  }
+  place.x = (width - place.width) / 2;
+  place.y = (height - place.height) / 2;
+  return place;
+}
+
 void WindowBackend::present(const Raster& screen) {
   const ModeLayout& layout = screen.layout();
   const std::size_t count = static_cast<std::size_t>(layout.width) * layout.height;
@@ -204,11 +282,67 @@ void WindowBackend::present(const Raster& screen) {
 
   const SDL_Rect area{0, 0, layout.width, layout.height};
   SDL_UpdateTexture(texture_, &area, frame_.data(), layout.width * 4);
-  SDL_RenderClear(renderer_);
+  const Placement place = placement();
+  const SDL_Rect target{place.x, place.y, place.width, place.height};
   // Menu mode's 350 rows fill the same 4:3 picture as map mode's 480.
-  SDL_RenderCopy(renderer_, texture_, &area, nullptr);
+  const bool stretched =
+      layout.height == menuHeight && place.factor >= 1 && stretchMenuPicture(place, area);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (stretched) {
+    SDL_RenderCopy(renderer_, stretched_, nullptr, &target);
+  } else {
+    // Whole factors of map mode pixel for pixel; a window too small for any is only shrunk.
+    const bool whole = layout.height == logicalHeight && place.factor >= 1;
+    SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, texture_, &area, &target);
+  }
   SDL_RenderPresent(renderer_);
   lastPresent_ = Clock::now();
+}
+
+bool WindowBackend::stretchMenuPicture(const Placement& place, const SDL_Rect& area) {
+  const int width = logicalWidth * place.factor;
+  const int height = (place.height + menuHeight - 1) / menuHeight * menuHeight;
+  if (stretched_ == nullptr || stretchedWidth_ != width || stretchedHeight_ != height) {
+    if (stretched_ != nullptr) SDL_DestroyTexture(stretched_);
+    stretched_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   width, height);
+    stretchedWidth_ = width;
+    stretchedHeight_ = height;
+    if (stretched_ == nullptr) return false;
+    SDL_SetTextureScaleMode(stretched_, SDL_ScaleModeLinear);
+  }
+  if (stretched_ == nullptr || SDL_SetRenderTarget(renderer_, stretched_) != 0) return false;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_RenderCopy(renderer_, texture_, &area, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return true;
+}
+
+void WindowBackend::toggleFullScreen(const Raster& screen) {
+  fullScreen_ = !fullScreen_;
+  SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  present(screen);
+}
+
+void WindowBackend::updateTitle() {
+  const Clock::time_point now = Clock::now();
+  if (animating_ && !inPause_ && now - lastPauseEnd_ > animationTitleTime) animating_ = false;
+  std::string title = plainTitle;
+  if (now < shotTitleUntil_) {
+    title = "qelt - saved " + shotName_;
+  } else if (animating_) {
+    title = animationTitle;
+  }
+  if (title == shownTitle_) return;
+  SDL_SetWindowTitle(window_, title.c_str());
+  shownTitle_ = std::move(title);
+}
+
+void WindowBackend::endAnimation() {
+  animating_ = false;
+  if (window_ != nullptr) updateTitle();
 }
 
 void WindowBackend::presentIfDue(const Raster& screen) {
@@ -219,6 +353,7 @@ void WindowBackend::pumpEvents(const Raster& screen) {
   lastPump_ = Clock::now();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event, screen);
+  updateTitle();
 }
 
 void WindowBackend::pumpEventsIfDue(const Raster& screen) {
@@ -237,39 +372,64 @@ void WindowBackend::handle(const SDL_Event& event, const Raster& screen) {
       }
       break;
     case SDL_TEXTINPUT:
+      if (inPause_ || dropText_) {
+        // Text during a pause ends it (and is not typed), as does the text of a key that did.
+        if (inPause_) pausesSkipped_ = true;
+        dropText_ = false;
+        break;
+      }
       for (char32_t c : charactersOf(event.text.text)) keys_.push_back(Key::of(c));
       break;
     case SDL_KEYDOWN:
-      switch (event.key.keysym.sym) {
-        case SDLK_RETURN:
-        case SDLK_RETURN2:
-        case SDLK_KP_ENTER:
-          keys_.push_back(Key::named(Key::Kind::enter));
-          break;
-        case SDLK_ESCAPE:
-          keys_.push_back(Key::named(Key::Kind::escape));
-          break;
-        case SDLK_BACKSPACE:
-          keys_.push_back(Key::named(Key::Kind::backspace));
-          break;
-        case SDLK_UP:
-          keys_.push_back(Key::named(Key::Kind::up));
-          break;
-        case SDLK_DOWN:
-          keys_.push_back(Key::named(Key::Kind::down));
-          break;
-        case SDLK_LEFT:
-          keys_.push_back(Key::named(Key::Kind::left));
-          break;
-        case SDLK_RIGHT:
-          keys_.push_back(Key::named(Key::Kind::right));
-          break;
-        case SDLK_F12:
-          if (event.key.repeat == 0) saveShot(screen);
-          break;
-        default:
-          break;
-      }
+      handleKey(event.key, screen);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowBackend::handleKey(const SDL_KeyboardEvent& key, const Raster& screen) {
+  const SDL_Keycode code = key.keysym.sym;
+  const bool enter = code == SDLK_RETURN || code == SDLK_RETURN2 || code == SDLK_KP_ENTER;
+  // The window's own keys: never a key of the program, never the end of a pause.
+  if (code == SDLK_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0)) {
+    if (key.repeat == 0) toggleFullScreen(screen);
+    return;
+  }
+  if (code == SDLK_F12) {
+    if (key.repeat == 0) saveShot(screen);
+    return;
+  }
+  if (isModifier(code)) return;
+  dropText_ = false;
+  if (inPause_) {
+    pausesSkipped_ = true;
+    dropText_ = true;
+    return;
+  }
+  switch (code) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+      keys_.push_back(Key::named(Key::Kind::enter));
+      break;
+    case SDLK_ESCAPE:
+      keys_.push_back(Key::named(Key::Kind::escape));
+      break;
+    case SDLK_BACKSPACE:
+      keys_.push_back(Key::named(Key::Kind::backspace));
+      break;
+    case SDLK_UP:
+      keys_.push_back(Key::named(Key::Kind::up));
+      break;
+    case SDLK_DOWN:
+      keys_.push_back(Key::named(Key::Kind::down));
+      break;
+    case SDLK_LEFT:
+      keys_.push_back(Key::named(Key::Kind::left));
+      break;
+    case SDLK_RIGHT:
+      keys_.push_back(Key::named(Key::Kind::right));
       break;
     default:
       break;
@@ -286,16 +446,23 @@ void WindowBackend::close() {
 
 void WindowBackend::saveShot(const Raster& screen) {
   std::filesystem::path path;
+  std::filesystem::path large;
   for (int number = 1;; ++number) {
     char name[32];
-    std::snprintf(name, sizeof name, "qelt-shot-%04d.png", number);
-    path = shotDirectory_ / name;
+    std::snprintf(name, sizeof name, "qelt-shot-%04d", number);
+    path = shotDirectory_ / (std::string(name) + ".png");
+    large = shotDirectory_ / (std::string(name) + "-2x.png");
     std::error_code error;
-    if (!std::filesystem::exists(path, error) && !error) break;
+    if (!std::filesystem::exists(path, error) && !error && !std::filesystem::exists(large, error) &&
+        !error)
+      break;
   }
   try {
     writePng(screen, path.string());
-    SDL_SetWindowTitle(window_, ("qelt - saved " + path.filename().string()).c_str());
+    writePng(screen, large.string(), 2);
+    shotName_ = path.filename().string();
+    shotTitleUntil_ = Clock::now() + shotTitleTime;
+    updateTitle();
   } catch (const FatalError& failure) {
     // A shot that cannot be saved must not end the run.
     std::cerr << "qelt: " << failure.what() << '\n';
