@@ -1,7 +1,7 @@
 // netsel's list: buildNetworkList on "variant" and "filebib" (the two files of the input), then
 // every entry of the list and the current one.
 #include "FuzzInput.h"
-#include "programs/netsel/SelectionList.h"
+#include "network/SelectionList.h"
 
 using namespace qelt;
 

@@ -4,7 +4,7 @@
 // of "knopen" back it, and the (N + 1)^2 entries of a tree are what msgsim holds for every tree:
 // the reader may set them aside before it reads (larger counts only take memory).
 #include "FuzzInput.h"
-#include "programs/msgsim/RouteTreeFiles.h"
+#include "traffic/RouteTreeFiles.h"
 
 using namespace qelt;
 

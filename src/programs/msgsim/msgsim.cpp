@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/MessageFiles.h"
 #include "messages/MessageRecord.h"
 #include "messages/PrintInPlace.h"
 #include "messages/ProbeVehicles.h"
@@ -13,9 +14,6 @@
 #include "messages/TripMessages.h"
 #include "network/RoadNetwork.h"
 #include "programs/ProgramTable.h"
-#include "programs/msgsim/MessageFiles.h"
-#include "programs/msgsim/RouteTreeFiles.h"
-#include "programs/msgsim/TravelTimeTable.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"
 #include "shell/DataWriter.h"
@@ -27,6 +25,8 @@
 #include "shell/WorkDirs.h"
 #include "traffic/LinkIndexTable.h"
 #include "traffic/RouteTree.h"
+#include "traffic/RouteTreeFiles.h"
+#include "traffic/TravelTimeTable.h"
 
 namespace qelt {
 

@@ -1,5 +1,5 @@
 // Building the travel-time table from one shortest-route tree per origin.
-#include "programs/msgsim/TravelTimeTable.h"
+#include "traffic/TravelTimeTable.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,5 +1,5 @@
 // Reading the route-tree files, with reads ahead on other threads.
-#include "programs/msgsim/RouteTreeFiles.h"
+#include "traffic/RouteTreeFiles.h"
 
 #include <algorithm>
 

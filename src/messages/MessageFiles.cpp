@@ -1,5 +1,5 @@
 // Writing the message file and the time-class files.
-#include "programs/msgsim/MessageFiles.h"
+#include "messages/MessageFiles.h"
 
 #include "shell/DataFilePath.h"
 

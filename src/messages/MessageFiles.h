@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "messages/MessageRecord.h"
-#include "programs/msgsim/OrderedWorker.h"
 #include "shell/DataWriter.h"
+#include "shell/OrderedWorker.h"
 
 namespace qelt {
 

@@ -1,5 +1,5 @@
 // A worker thread with a queue of tasks.
-#include "programs/msgsim/OrderedWorker.h"
+#include "shell/OrderedWorker.h"
 
 namespace qelt {
 

@@ -1,4 +1,4 @@
-#include "programs/netsel/SelectionList.h"
+#include "network/SelectionList.h"
 
 #include <algorithm>
 
