@@ -5,6 +5,7 @@
 
 #include "shell/Palette.h"
 #include "shell/StandardFrame.h"
+#include "traffic/AssignmentParameterChecks.h"
 
 namespace qelt {
 
@@ -62,18 +63,18 @@ DelayParameters askDelayParameters(Console& console) {
     printBlanks(console, 19, delayColumn, delayWidth);
     console.setColour(colour::yellow);
     console.moveCursor(18, delayColumn);
-    delay.a = static_cast<float>(console.askNumber(" .15 <= A <= 4   (default = 1) "));
-    if (delay.a == 0) delay.a = 1;
+    delay.a =
+        delayAFromEntry(static_cast<float>(console.askNumber(" .15 <= A <= 4   (default = 1) ")));
     printBlanks(console, 20, delayColumn, delayWidth);
-    if (delay.a >= 0.15f && delay.a <= 4.0f) break;
+    if (!delayARefusal(delay.a)) break;
     refuseAt(console, 25);
   }
   for (;;) {
     printBlanks(console, 19, delayColumn, delayWidth);
     console.moveCursor(19, delayColumn);
-    delay.b = static_cast<float>(console.askNumber("   2 <= B <= 6   (default = 4) "));
-    if (delay.b == 0) delay.b = 4;
-    if (delay.b >= 2.0f && delay.b <= 6.0f) break;
+    delay.b =
+        delayBFromEntry(static_cast<float>(console.askNumber("   2 <= B <= 6   (default = 4) ")));
+    if (!delayBRefusal(delay.b)) break;
     refuseAt(console, 24);
   }
   return delay;
@@ -85,11 +86,11 @@ void askRandomCostParameter(Console& console, float& randomCostA, int& stepsPerI
     printBlanks(console, 11, randomColumn, randomWidth);
     console.setColour(colour::yellow);
     console.moveCursor(11, randomColumn);
-    randomCostA = static_cast<float>(console.askNumber("     .2 <= A <= .8   "));
+    randomCostA =
+        randomCostAFromEntry(static_cast<float>(console.askNumber("     .2 <= A <= .8   ")));
     console.setColour(colour::white);
-    if (randomCostA == 0) randomCostA = 0.5f;
     // The prompt names .2, but smaller values down to 0.00001 are taken as well.
-    if (randomCostA >= 0.00001f && randomCostA <= 0.8f) break;
+    if (!randomCostARefusal(randomCostA)) break;
     console.moveCursor(11, randomColumn);
     console.printNumber(randomCostA);
     console.askNumber(" input fault < enter>");

@@ -3,19 +3,14 @@
 // iterations 1, 10 and 20, and the result files "FLOWS", "BN.1" to "BN.20", "DELAY" and
 // "TIJDFLOW".
 #include <chrono>
-#include <string>
-#include <vector>
 
-#include "network/RoadNetwork.h"
 #include "programs/ProgramTable.h"
 #include "programs/flowasg/ParameterDialogs.h"
-#include "shell/DataFilePath.h"
-#include "shell/DataWriter.h"
 #include "shell/Palette.h"
 #include "shell/ProgramStart.h"
 #include "shell/StandardFrame.h"
 #include "shell/WorkDirs.h"
-#include "traffic/AssignmentFiles.h"
+#include "traffic/AssignmentRun.h"
 #include "traffic/IterativeAssignment.h"
 #include "traffic/TrafficStateMap.h"
 
@@ -81,6 +76,42 @@ void showTrafficState(Console& console, const AssignmentNetwork& network,
   console.waitForEnter("");
 }
 
+// The screens of the iterations over the assignment's run.
+class IterationScreens : public AssignmentObserver {
+ public:
+  IterationScreens(Console& console, const AssignmentNetwork& network)
+      : console_(console), network_(network) {}
+
+  void stepStarted(int iteration, int step) override {
+    showIterationLine(console_, iteration, step);
+  }
+
+  void originAssigned(int origin, int nodeCount, bool isLastOfStep) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (origin == 1 || isLastOfStep || now - progressShown_ >= progressInterval) {
+      showOriginAssigned(console_, origin, nodeCount);
+      progressShown_ = now;
+    }
+  }
+
+  void iterationFinished(const IterativeAssignment& assignment, float weight) override {
+    if (showsTrafficState(assignment.iteration()))
+      showTrafficState(console_, network_, assignment, weight);
+    console_.setMode(DisplayMode::menu);
+  }
+
+  void iterationsFinished() override {
+    console_.setMode(DisplayMode::menu);
+    console_.clearScreen();
+    drawStandardFrame(console_);
+  }
+
+ private:
+  Console& console_;
+  const AssignmentNetwork& network_;
+  std::chrono::steady_clock::time_point progressShown_;
+};
+
 }  // namespace
 
 void flowasg(ProgramContext& context) {
@@ -90,56 +121,16 @@ void flowasg(ProgramContext& context) {
   console.clearScreen();
   const WorkDirs dirs = readWorkDirs();
   console.setMode(DisplayMode::menu);
-  const AssignmentNetwork network = loadAssignmentNetwork(dirs.workDir);
-  loadControlValues(dataFilePath(dirs.workDir, "stuur.var"));
-  const DemandTable demand(loadOdMatrix(dataFilePath(dirs.workDir, "ODmatrix"), network.nodeCount));
+  const AssignmentInput input = loadAssignmentInput(dirs.workDir);
   console.clearScreen();
   AssignmentParameters parameters;
   parameters.delay = askDelayParameters(console);
   askRandomCostParameter(console, parameters.randomCostA, parameters.stepsPerIteration);
-  IterativeAssignment assignment(network, demand, parameters, context.threads,
-                                 routeTreeFieldWidth(network.nodeCount));  // T = Tmin
 
-  // The iterations. "FLOWS" grows after each; a run stopped half-way leaves the earlier files.
+  // The iterations, then the result files.
   prepareIterationScreen(console);
-  DataWriter flowsFile(dataFilePath(dirs.workDir, "FLOWS"));
-  auto progressShown = std::chrono::steady_clock::time_point();
-  while (assignment.iteration() < kIterationCount) {
-    assignment.startIteration();
-    for (int step = 1; step <= parameters.stepsPerIteration; ++step) {
-      assignment.startStep();
-      DataWriter treeFile(dataFilePath(dirs.workDir, routeTreeFileName(assignment.treeNumber())));
-      showIterationLine(console, assignment.iteration(), assignment.step());
-      while (assignment.hasNextOrigin()) {
-        const AssignedOrigin assigned = assignment.assignNextOrigin();
-        treeFile.writeText(assigned.routeTreeLine, Separator::tight);  // it ends in CR LF
-        const auto now = std::chrono::steady_clock::now();
-        if (assigned.tree.origin == 1 || !assignment.hasNextOrigin() ||
-            now - progressShown >= progressInterval) {
-          showOriginAssigned(console, assigned.tree.origin, network.nodeCount);
-          progressShown = now;
-        }
-      }
-      treeFile.close();
-    }
-    const float w = assignment.finishIteration();
-    writeFlows(flowsFile, assignment.flows());
-    if (showsTrafficState(assignment.iteration()))
-      showTrafficState(console, network, assignment, w);
-    console.setMode(DisplayMode::menu);
-    assignment.updateLinkCosts();
-  }
-  flowsFile.close();
-  console.setMode(DisplayMode::menu);
-  console.clearScreen();
-  drawStandardFrame(console);
-  assignment.updateLinkCosts();
-
-  // The final times with the speed floor, and the result files.
-  std::vector<float> times(assignment.costs().begin(), assignment.costs().end());
-  applySpeedFloor(network.lengthKm, times);
-  writeDelayFile(dataFilePath(dirs.workDir, "DELAY"), times);
-  writeTijdflowFile(dataFilePath(dirs.workDir, "TIJDFLOW"), network, times, assignment.flows());
+  IterationScreens screens(console, input.network);
+  runAssignment(dirs.workDir, input, parameters, context.threads, &screens);
 
   console.clearScreen();
   startProgram(dirs.home, "mainmenu");
