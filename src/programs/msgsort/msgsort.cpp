@@ -1,25 +1,14 @@
 // The message sort: puts the simulated messages of "wfS.xy" into time order in "sorts", in at
 // most fourteen chunks sorted in memory, written to chunk files and merged; then starts the
 // message menu.
-#include <algorithm>
-#include <filesystem>
-#include <future>
-#include <memory>
+#include <optional>
 #include <string>
-#include <system_error>
-#include <vector>
 
-#include "messages/MessageRecord.h"
-#include "messages/MessageSort.h"
+#include "messages/MessageFileSort.h"
 #include "messages/PrintInPlace.h"
 #include "programs/ProgramTable.h"
-#include "shell/DataFilePath.h"
-#include "shell/DataReader.h"
-#include "shell/DataWriter.h"
-#include "shell/FatalError.h"
 #include "shell/Palette.h"
 #include "shell/ProgramStart.h"
-#include "shell/RandomSource.h"
 #include "shell/StandardFrame.h"
 #include "shell/WorkDirs.h"
 
@@ -29,95 +18,62 @@ namespace {
 
 const std::string blankLine(62, ' ');
 
-// "sort." and the two digits of k + 10: chunk 1 is "sort.11".
-std::string chunkFileName(int k) {
-  return "sort." + std::to_string(k + 10);
-}
-
-// Writes records with their times in tenths as minutes, then the end line.
-void writeSortedRecords(const std::string& path, const std::vector<MessageRecord>& records,
-                        const float* messageLength, double endValue) {
-  DataWriter file(path);
-  if (messageLength) file.writeNumber(*messageLength);
-  for (MessageRecord record : records) {
-    record.time /= 10.0f;
-    writeMessageRecord(file, record);
-  }
-  writeEndLine(file, endValue, 5);
-  file.close();
-}
-
-std::vector<MessageRecord> readChunkFile(const std::string& path, std::int32_t size) {
-  DataReader file(path);
-  std::vector<MessageRecord> records;
-  records.reserve(static_cast<std::size_t>(size));
-  for (std::int32_t k = 0; k < size; ++k) records.push_back(readMessageRecord(file));
-  file.close();
-  return records;
-}
-
-// Removes the chunk files: those of this run, and any an earlier run that stopped left behind,
-// with the temporary files of a run that was killed while it wrote them (a later run with fewer
-// chunks never writes those chunks again).
-void removeChunkFiles(const std::string& work) {
-  for (int k = 1; k <= maxChunkCount; ++k) {
-    const std::string path = dataFilePath(work, chunkFileName(k));
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    removeStaleTemporaries(path);
-  }
-}
-
-// Removes the chunk files when msgsort ends, however it ends, so that a sort that stops on a
-// broken "wfS.xy" leaves none of its chunks behind (after a merge they are gone already).
-class ChunkFileRemoval {
+// The screens of the sort: the count, each chunk's reading, sorting and writing, the merge.
+class SortScreens : public MessageSortObserver {
  public:
-  explicit ChunkFileRemoval(const std::string& work) : work_(work) {}
-  ChunkFileRemoval(const ChunkFileRemoval&) = delete;
-  ChunkFileRemoval& operator=(const ChunkFileRemoval&) = delete;
-  ~ChunkFileRemoval() {
-    try {
-      removeChunkFiles(work_);
-    } catch (...) {
-      // The failure that ends the run is the one to report.
-    }
+  explicit SortScreens(Console& console) : console_(console) {}
+
+  void countRead(std::int32_t messageCount) override {
+    drawStandardFrame(console_);
+    console_.printAt(4, 10, blankLine);
+    console_.setColour(colour::yellow);
+    console_.printAt(5, 10,
+                     progressText("     total ###### messages to sort on time                    ",
+                                  {static_cast<double>(messageCount)}));
+    console_.printAt(6, 10, blankLine);
+  }
+
+  void chunkStarted(int chunk, int chunkCount, std::int32_t size) override {
+    size_ = static_cast<double>(size);
+    console_.printAt(8, 10, blankLine);
+    console_.printAt(9, 10,
+                     progressText("     sortingroutine  #### of ####                             ",
+                                  {static_cast<double>(chunk), static_cast<double>(chunkCount)}));
+    console_.printAt(10, 10, blankLine);
+    console_.printAt(11, 10, "     reading messages                                         ");
+    console_.printAt(12, 10, blankLine);
+    reading_.emplace(console_, 11, 10,
+                     "     reading message #### of #### messages                    ",
+                     std::initializer_list<double>{size_});
+  }
+
+  void recordRead(std::int32_t record) override { reading_->show(record); }
+
+  void chunkSorting() override {
+    printInPlace(console_, 11, 10,
+                 "     sorting messages                                         ");
+  }
+
+  void chunkWriting(std::int32_t size) override {
+    ProgressCounter writing(console_, 11, 10,
+                            "     writing message #### of #### messages to file            ",
+                            {size_});
+    for (std::int32_t r = 1; r <= size; ++r) writing.show(r);
+  }
+
+  void merging() override {
+    drawStandardFrame(console_);
+    console_.printAt(4, 10, blankLine);
+    console_.setColour(colour::yellow);
+    console_.printAt(5, 10, "     merging messages in 1 file                               ");
+    console_.printAt(6, 10, blankLine);
   }
 
  private:
-  const std::string& work_;
+  Console& console_;
+  double size_ = 0;
+  std::optional<ProgressCounter> reading_;
 };
-
-// The merge screen, and the chunk files merged into "sorts" in time order.
-void mergeChunkFiles(Console& console, const std::string& work, const ChunkPlan& plan,
-                     float messageLength, int threads) {
-  drawStandardFrame(console);
-  console.printAt(4, 10, blankLine);
-  console.setColour(colour::yellow);
-  console.printAt(5, 10, "     merging messages in 1 file                               ");
-  console.printAt(6, 10, blankLine);
-
-  const int k = plan.chunkCount();
-  std::vector<std::vector<MessageRecord>> chunks(static_cast<std::size_t>(k));
-  std::vector<std::future<std::vector<MessageRecord>>> reads;
-  for (int c = 1; c <= k; ++c) {
-    const std::string path = dataFilePath(work, chunkFileName(c));
-    const std::int32_t size = plan.sizes[static_cast<std::size_t>(c - 1)];
-    if (threads > 1)
-      reads.push_back(std::async(std::launch::async, readChunkFile, path, size));
-    else
-      chunks[static_cast<std::size_t>(c - 1)] = readChunkFile(path, size);
-  }
-  for (std::size_t c = 0; c < reads.size(); ++c) chunks[c] = reads[c].get();
-
-  DataWriter sorts(dataFilePath(work, "sorts"));
-  sorts.writeNumber(messageLength);
-  for (const MergePlace& place : mergeOrder(chunks))
-    writeMessageRecord(
-        sorts,
-        chunks[static_cast<std::size_t>(place.chunk)][static_cast<std::size_t>(place.index)]);
-  writeEndLine(sorts, 9999, 5);
-  sorts.close();
-}
 
 }  // namespace
 
@@ -125,84 +81,8 @@ void msgsort(ProgramContext& context) {
   Console& console = context.console;
   console.clearScreen();
   const WorkDirs dirs = readWorkDirs(WorkDirsForm::integerReads);
-  const std::string& work = dirs.workDir;
-  const std::string countPath = dataFilePath(work, "number.mes");
-  std::int32_t n = 0;
-  {
-    DataReader counts(countPath);
-    counts.readLong();
-    n = counts.readLong();
-    counts.close();
-  }
-  if (n < 0) throw FatalError(countPath, "the message count " + std::to_string(n) + " is negative");
-
-  drawStandardFrame(console);
-  console.printAt(4, 10, blankLine);
-  console.setColour(colour::yellow);
-  console.printAt(5, 10,
-                  progressText("     total ###### messages to sort on time                    ",
-                               {static_cast<double>(n)}));
-  console.printAt(6, 10, blankLine);
-
-  const ChunkPlan plan = planChunks(n);
-  const int k = plan.chunkCount();
-  DataReader messages(dataFilePath(work, "wfS.xy"));
-  const float messageLength = messages.readNumber();
-  RandomSource random;
-  // Before the writes, so that the writes in progress end before their files are removed.
-  const ChunkFileRemoval chunkFileRemoval(work);
-  // The chunk files are written on other threads while the next chunk is read and sorted.
-  std::vector<std::future<void>> writes;
-
-  for (int c = 1; c <= k; ++c) {
-    const std::int32_t size = plan.sizes[static_cast<std::size_t>(c - 1)];
-    const double sizeValue = static_cast<double>(size);
-    console.printAt(8, 10, blankLine);
-    console.printAt(9, 10,
-                    progressText("     sortingroutine  #### of ####                             ",
-                                 {static_cast<double>(c), static_cast<double>(k)}));
-    console.printAt(10, 10, blankLine);
-
-    auto chunk = std::make_shared<std::vector<MessageRecord>>();
-    // The count of "number.mes" is not yet borne out by "wfS.xy": room for more records than a
-    // chunk of a million grows as they are read.
-    chunk->reserve(static_cast<std::size_t>(std::min<std::int32_t>(size, 1 << 20)));
-    console.printAt(11, 10, "     reading messages                                         ");
-    console.printAt(12, 10, blankLine);
-    ProgressCounter reading(console, 11, 10,
-                            "     reading message #### of #### messages                    ",
-                            {sizeValue});
-    for (std::int32_t r = 1; r <= size; ++r) {
-      MessageRecord record = readMessageRecord(messages);
-      record.time = inTenths(record.time);
-      chunk->push_back(record);
-      reading.show(r);
-    }
-
-    printInPlace(console, 11, 10, "     sorting messages                                         ");
-    sortChunk(*chunk, 0, static_cast<std::ptrdiff_t>(size) - 1, random);
-
-    if (k == 1) {
-      writeSortedRecords(dataFilePath(work, "sorts"), *chunk, &messageLength, 9999);
-      removeChunkFiles(work);
-      startProgram(dirs.home, "msgmenu");
-    }
-
-    const std::string path = dataFilePath(work, chunkFileName(c));
-    if (context.threads > 1)
-      writes.push_back(std::async(
-          std::launch::async, [path, chunk] { writeSortedRecords(path, *chunk, nullptr, 999); }));
-    ProgressCounter writing(console, 11, 10,
-                            "     writing message #### of #### messages to file            ",
-                            {sizeValue});
-    for (std::int32_t r = 1; r <= size; ++r) writing.show(r);
-    if (context.threads <= 1) writeSortedRecords(path, *chunk, nullptr, 999);
-  }
-  for (std::future<void>& write : writes) write.get();
-
-  messages.close();
-  mergeChunkFiles(console, work, plan, messageLength, context.threads);
-  removeChunkFiles(work);
+  SortScreens screens(console);
+  sortMessages(dirs.workDir, context.threads, &screens);
   startProgram(dirs.home, "msgmenu");
 }
 
