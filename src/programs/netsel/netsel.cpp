@@ -6,9 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "network/AdjustSections.h"
-#include "network/ImportNetwork.h"
-#include "network/RoadNetwork.h"
+#include "network/NetworkSelection.h"
 #include "network/SelectionList.h"
 #include "programs/ProgramTable.h"
 #include "shell/FatalError.h"
@@ -105,6 +103,7 @@ bool showPages(Console& console, const SelectionList& list) {
   return pages > 0;
 }
 
+// The explanation as typed; one with a comma is refused and asked again.
 std::string askExplanation(Console& console) {
   for (;;) {
     printPanelLine(console, 23, colour::yellow,
@@ -112,32 +111,20 @@ std::string askExplanation(Console& console) {
     console.setColour(colour::white);
     console.moveCursor(23, 48);
     const std::string explanation = console.askText("");
-    if (explanation.find(',') == std::string::npos) {
+    if (!explanationRefusal(explanation)) {
       printBlankPanelLines(console, 24, 24);
-      return explanation.empty() ? "no explanation" : explanation;
+      return explanation;
     }
     printPanelLine(console, 24, colour::yellow,
                    "     An explanation cannot hold a comma                     ");
   }
 }
 
-// The import of candidate S: the files, the explanation, and the new current entry in
-// "variant". An import that does not end in "variant" leaves no directory behind.
-void importCandidate(Console& console, const WorkDirs& dirs, SelectionList& list, int number) {
-  const std::string name = list.entry(number).name;
-  const ImportedNetwork imported = importNetwork(dirs.home, dirs.import, name);
-  try {
-    const std::string explanation = askExplanation(console);
-    NetworkList known = list.known;
-    known.entries.push_back({name, 0.5f, explanation});
-    known.currentIndex = static_cast<float>(known.count());
-    writeNetworkList(dirs.home + "variant", known);
-    finishImport(imported.workDir);
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove_all(imported.workDir, ignored);
-    throw;
-  }
+// The import of candidate S, and the current directory changed to home.
+void importCandidate(Console& console, const WorkDirs& dirs, const SelectionList& list,
+                     int number) {
+  importCandidateNetwork(dirs.home, dirs.import, list.known, list.entry(number).name,
+                         [&] { return askExplanation(console); });
   // The programs started after an import look for "instel" in the home directory.
   std::string home = dirs.home;
   if (home.size() > 1 && home.back() == directorySeparator) home.pop_back();
@@ -159,10 +146,10 @@ float askSectionLength(Console& console, float currentKm) {
     console.setColour(colour::white);
     console.moveCursor(23, 40);
     const std::int32_t metres = console.askLong("");
-    if (metres >= 0) {
+    if (!sectionLengthRefusal(metres)) {
       printBlankPanelLines(console, 24, 24);
-      if (metres == 0) return currentKm;
-      const float km = static_cast<float>(metres) / 1000.0f;
+      const float km = sectionLengthKmFromEntry(metres, currentKm);
+      if (metres == keepSectionLengthEntry) return km;
       console.setColour(colour::yellow);
       console.moveCursor(14, 41);
       console.printFormatted("#####", {km * 1000.0}, Separator::tight);
@@ -173,37 +160,46 @@ float askSectionLength(Console& console, float currentKm) {
   }
 }
 
-void showAdjustment(Console& console, const std::string& workDir, float sectionLengthKm) {
-  SectionAdjustment adjustment(workDir, sectionLengthKm);
-  console.clearScreen();
-  console.setMode(DisplayMode::menu);
-  console.setColour(colour::yellow, colour::blue);
-  console.setViewport({20, 15, 620, 325}, colour::lightGrey);
-  printPanelLine(console, 3, colour::yellow,
-                 "     ADJUSTMENT SECTION-LENGTH                              ");
-  printPanelLine(console, 5, colour::yellow,
-                 "     Theoretical section-length   :         m               ");
-  printPanelLine(console, 6, colour::yellow,
-                 "     Total links to adjust        :                         ");
-  printPanelLine(console, 7, colour::yellow,
-                 "     Adjusting link               :                         ");
-  console.setColour(colour::white);
-  console.moveCursor(5, 47);
-  console.printFormatted("######", {sectionLengthKm * 1000.0}, Separator::tight);
-  console.moveCursor(6, 47);
-  console.printFormatted("  ####", {static_cast<double>(adjustment.linkCount())}, Separator::tight);
-  while (!adjustment.isDone()) {
-    console.moveCursor(7, 47);
-    console.printFormatted("  ####", {static_cast<double>(adjustment.nextLink())},
-                           Separator::tight);
-    adjustment.adjustNextLink();
+// The adjustment screen over the sectioning of the current network.
+class AdjustmentScreen : public SectionAdjustmentObserver {
+ public:
+  explicit AdjustmentScreen(Console& console) : console_(console) {}
+
+  void adjustmentStarted(float sectionLengthKm, int linkCount) override {
+    console_.clearScreen();
+    console_.setMode(DisplayMode::menu);
+    console_.setColour(colour::yellow, colour::blue);
+    console_.setViewport({20, 15, 620, 325}, colour::lightGrey);
+    printPanelLine(console_, 3, colour::yellow,
+                   "     ADJUSTMENT SECTION-LENGTH                              ");
+    printPanelLine(console_, 5, colour::yellow,
+                   "     Theoretical section-length   :         m               ");
+    printPanelLine(console_, 6, colour::yellow,
+                   "     Total links to adjust        :                         ");
+    printPanelLine(console_, 7, colour::yellow,
+                   "     Adjusting link               :                         ");
+    console_.setColour(colour::white);
+    console_.moveCursor(5, 47);
+    console_.printFormatted("######", {sectionLengthKm * 1000.0}, Separator::tight);
+    console_.moveCursor(6, 47);
+    console_.printFormatted("  ####", {static_cast<double>(linkCount)}, Separator::tight);
   }
-  printPanelLine(console, 7, colour::white,
-                 "     All links adjusted                                     ");
-  printPanelLine(console, 10, colour::yellow,
-                 "    Creating new file with section-data                     ");
-  adjustment.finish();
-}
+
+  void linkStarted(int link) override {
+    console_.moveCursor(7, 47);
+    console_.printFormatted("  ####", {static_cast<double>(link)}, Separator::tight);
+  }
+
+  void linksAdjusted() override {
+    printPanelLine(console_, 7, colour::white,
+                   "     All links adjusted                                     ");
+    printPanelLine(console_, 10, colour::yellow,
+                   "    Creating new file with section-data                     ");
+  }
+
+ private:
+  Console& console_;
+};
 
 }  // namespace
 
@@ -246,18 +242,10 @@ void netsel(ProgramContext& context) {
     showNetworkLine(console, entry.name,
                     chosen > list.knownCount() ? "no explanation" : entry.explanation);
   }
-  dirs.netName = chosen > 0 ? list.entry(chosen).name : std::string();
-  dirs.workDir = networkDirectory(dirs.home, dirs.netName);
-  if (chosen > list.knownCount()) {
+  if (chosen > list.knownCount())
     importCandidate(console, dirs, list, chosen);
-  } else if (chosen > 0) {
-    // The chosen network's files are read before "variant" names it current, so that broken
-    // ones stop netsel with every file as it was; the sectioning reads them again.
-    loadRoadNetwork(dirs.workDir, ValueForm::real);
-    NetworkList known = list.known;
-    known.currentIndex = static_cast<float>(chosen);
-    writeNetworkList(variantPath, known);
-  }
+  else if (chosen > 0)
+    chooseKnownNetwork(dirs.home, list.known, chosen);
 
   NetworkList known = readNetworkList(variantPath);
   padNetworkNames(known);
@@ -265,14 +253,8 @@ void netsel(ProgramContext& context) {
   const bool hasCurrent = current >= 1 && current <= known.count();
   const float presentKm = hasCurrent ? known.entries[current - 1].sectionLengthKm : 0.0f;
   const float sectionLengthKm = askSectionLength(console, presentKm);
-  if (hasCurrent) known.entries[current - 1].sectionLengthKm = sectionLengthKm;
-
-  // The section length goes to "variant" once the sectioned files are written, so that a run
-  // stopped in between leaves the length that the files on disk were cut to.
-  showAdjustment(console, dirs.workDir, sectionLengthKm);
-  writeNetworkList(variantPath, known);
-  // The current network is listed now, also one whose import was killed before its marker went.
-  if (hasCurrent) finishImport(dirs.workDir);
+  AdjustmentScreen screen(console);
+  adjustCurrentNetwork(dirs.home, known, sectionLengthKm, &screen);
   console.clearScreen();
   startProgram(dirs.home, "mainmenu");
 }
