@@ -6,6 +6,7 @@
 
 #include "messages/MessageDensity.h"
 #include "messages/MessageDensityMap.h"
+#include "messages/MessageModelFiles.h"
 #include "messages/SectionTravelTimes.h"
 #include "messages/TransmissionParams.h"
 #include "network/RoadNetwork.h"
@@ -20,12 +21,6 @@
 namespace qelt {
 
 namespace {
-
-// "stuur.var" is read for its first four values; none of them is used here.
-void readControlValues(const std::string& workDir) {
-  DataReader reader(dataFilePath(workDir, "stuur.var"));
-  for (int value = 1; value <= 4; ++value) reader.readNumber();
-}
 
 // The first line of "tijdflow.sec": the number of section links.
 int sectionTrafficCount(const std::string& workDir) {
@@ -71,20 +66,16 @@ void msganal(ProgramContext& context) {
   Console& console = context.console;
   console.clearScreen();
   const WorkDirs dirs = readWorkDirs();
-  const std::vector<LinkTraffic> sectionTraffic = readSectionTravelTimes(dirs.workDir);
-
-  drawStandardFrame(console);
-  printBlankPanelLines(console, 4, 4, colour::yellow);
-  printPanelLine(console, 5, colour::yellow,
-                 "     input data                                             ");
-  printBlankPanelLines(console, 6, 6, colour::yellow);
-
-  const RoadNetwork sections = loadSectionedNetwork(dirs.workDir, ValueForm::integer16);
-  readControlValues(dirs.workDir);
   // "tijdflow.sec" is written once every input has been read ("transmit" too, which the first
   // map's parameters rewrite), so a broken input leaves the files as they were.
-  readTransmitRecords(dirs.workDir);
-  writeLinkTraffic(dataFilePath(dirs.workDir, "tijdflow.sec"), sectionTraffic);
+  const MessageModelInput input = prepareMessageModel(dirs.workDir, [&] {
+    drawStandardFrame(console);
+    printBlankPanelLines(console, 4, 4, colour::yellow);
+    printPanelLine(console, 5, colour::yellow,
+                   "     input data                                             ");
+    printBlankPanelLines(console, 6, 6, colour::yellow);
+  });
+  const RoadNetwork& sections = input.sections;
 
   TransmissionParams params;
   for (int pass = 1;; pass = 2) {
@@ -97,8 +88,7 @@ void msganal(ProgramContext& context) {
 
     params = askTransmissionParams(console);
     showMessageModel(console, dirs.workDir, sections, params);
-    writeTransmitRecord(dirs.workDir, 1, params.penetration * 100, params.interval,
-                        params.slotsPerSecond);
+    saveTransmissionParams(dirs.workDir, params);
     if (!askDemoRepeat(console)) startProgram(dirs.home, "msgmenu");
   }
 }
