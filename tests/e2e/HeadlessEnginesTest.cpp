@@ -26,7 +26,9 @@ std::map<std::string, std::string> filesOf(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     const std::string name = fs::relative(entry.path(), dir).string();
-    if (name == "keys.script" || name == "instel" || name.starts_with("shots") || !entry.is_regular_file()) continue;
+    if (name == "keys.script" || name == "instel" || name.starts_with("shots") ||
+        !entry.is_regular_file())
+      continue;
     files[name] = readFile(entry.path());
   }
   return files;
