@@ -103,6 +103,8 @@ class MessageSimulation {
  public:
   MessageSimulation(std::string workDir, int threads,
                     MessageSimulationObserver* observer = nullptr);
+  MessageSimulation(const MessageSimulation&) = delete;
+  MessageSimulation& operator=(const MessageSimulation&) = delete;
 
   const SimulationNetwork& network() const { return net_; }
 
