@@ -140,7 +140,10 @@ TEST_F(MsgsimUnderXvfb, AKeySkipsTheAnimationAndTheFilesAreThoseOfAScriptedRun) 
   const auto done = std::chrono::steady_clock::now();
   const RunResult result = run.get();
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_LT(done - skipped, 5s) << "msgsim and msgsort after the key";
+  // Unskipped, the animation alone would take about twelve minutes (40 ms a vehicle); skipped,
+  // msgsim and msgsort end within seconds (about 4 s here, 6 s under the sanitizers). The bound
+  // tells a skipped animation from one that ran on, whatever the machine's load.
+  EXPECT_LT(done - skipped, 60s) << "msgsim and msgsort after the key";
 
   EXPECT_TRUE(messageFiles(windowed / "siouxfls") == messageFiles(scripted / "siouxfls"))
       << "the window run wrote other files than the scripted one";
