@@ -66,15 +66,6 @@ fs::path assignedHome(const std::string& name, const std::string& network = "") 
   return home;
 }
 
-std::map<std::string, std::string> outputFiles(const fs::path& work) {
-  std::map<std::string, std::string> files;
-  for (const char* name : {"wfs.xy", "number.mes", "fclr", "sorts", "transmit"})
-    files[name] = readFile(work / name);
-  for (int k = 10; k <= 23; ++k)
-    files["wfa." + std::to_string(k)] = readFile(work / ("wfa." + std::to_string(k)));
-  return files;
-}
-
 const Shot* shotOf(const std::vector<Shot>& shots, const std::string& header,
                    const std::string& text) {
   for (const Shot& shot : shots)
@@ -137,13 +128,13 @@ TEST(Msgsim, RunsGiveTheSameBytesAgainAndWithOneThread) {
   const fs::path home = assignedHome("msgsim-reruns");
   const fs::path work = home / "sample";
   ASSERT_EQ(runScript(home, "mainmenu", simulationKeys("3")).status, 0);
-  const auto first = outputFiles(work);
+  const auto first = checks::simulationOutputFiles(work);
   ASSERT_EQ(runScript(home, "mainmenu", simulationKeys("3")).status, 0);
-  EXPECT_TRUE(outputFiles(work) == first) << "a second run";
+  EXPECT_TRUE(checks::simulationOutputFiles(work) == first) << "a second run";
   ASSERT_EQ(runWith(home, "mainmenu", simulationKeys("3"), {"--threads", "1"}).status, 0);
-  EXPECT_TRUE(outputFiles(work) == first) << "a run on one thread";
+  EXPECT_TRUE(checks::simulationOutputFiles(work) == first) << "a run on one thread";
   ASSERT_EQ(runWith(home, "mainmenu", simulationKeys("3"), {"--threads", "7"}).status, 0);
-  EXPECT_TRUE(outputFiles(work) == first) << "a run on seven threads";
+  EXPECT_TRUE(checks::simulationOutputFiles(work) == first) << "a run on seven threads";
 }
 
 TEST(Msgsim, RefusesANegativeIntervalAndAsksAgain) {

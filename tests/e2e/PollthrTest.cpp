@@ -42,15 +42,7 @@ TEST_P(PollthrOn, ThreeStationsOnTwoChannelsShowTheLinesOfTheLastStation) {
   ASSERT_FALSE(shots.empty());
   EXPECT_EQ(shots.back().header, "mainmenu menu") << "pollthr returns to the main menu";
 
-  const Shot* placement = lastShotWith(shots, "Radius 10% :");
-  ASSERT_NE(placement, nullptr);
-  EXPECT_EQ(placement->colour(6, 40, 26), std::string(26, '.'))
-      << "nothing refused, so the map under the refusal line is left alone";
-  for (const char* screen : {"PATH LOSS [Model Egli]", "Probability of Succesful Reception"}) {
-    const Shot* propagation = lastShotWith(shots, screen);
-    ASSERT_NE(propagation, nullptr) << screen;
-    EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
-  }
+  checks::expectNoRefusalTraces(shots);
 
   const Shot* coverage = lastShotWith(shots, "COVERAGE AREAS OF RECEIVING BASE STATIONS");
   ASSERT_NE(coverage, nullptr);

@@ -455,4 +455,25 @@ void expectPollingStationLines(const Shot& end, int station, int channel) {
   EXPECT_EQ(end.text(22, 1, 16), "Cycle length  : ");
 }
 
+std::map<std::string, std::string> simulationOutputFiles(const fs::path& work) {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"wfs.xy", "number.mes", "fclr", "sorts", "transmit"})
+    files[name] = readFile(work / name);
+  for (int k = 10; k <= 23; ++k)
+    files["wfa." + std::to_string(k)] = readFile(work / ("wfa." + std::to_string(k)));
+  return files;
+}
+
+void expectNoRefusalTraces(const std::vector<Shot>& shots) {
+  const Shot* placement = lastShotWith(shots, "Radius 10% :");
+  ASSERT_NE(placement, nullptr);
+  EXPECT_EQ(placement->colour(6, 40, 26), std::string(26, '.'))
+      << "nothing refused, so the map under the refusal line is left alone";
+  for (const char* screen : {"PATH LOSS [Model Egli]", "Probability of Succesful Reception"}) {
+    const Shot* propagation = lastShotWith(shots, screen);
+    ASSERT_NE(propagation, nullptr) << screen;
+    EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
+  }
+}
+
 }  // namespace qelt::e2e::checks

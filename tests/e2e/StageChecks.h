@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ struct SimulationFiles {
   int vehiclesWithMessages = 0;
 };
 SimulationFiles expectConsistentMessageFiles(const std::filesystem::path& work);
+
+// Every file msgsim and msgsort write, by name, with its content: for comparing two runs.
+std::map<std::string, std::string> simulationOutputFiles(const std::filesystem::path& work);
+
+// The radio dialogs of thranal, thrsim and pollthr, answered without a refusal, leave no trace:
+// the map under the placement's refusal line and the propagation screens' explanation row are as
+// they were.
+void expectNoRefusalTraces(const std::vector<Shot>& shots);
 
 // thranal: "thrtable.out" has the penetration line (`penetrationLine`, without its CR) and one
 // line in its field layout per section link, some of them received.

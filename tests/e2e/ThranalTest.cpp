@@ -12,6 +12,7 @@ namespace qelt::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using checks::lastShotWith;
 
 // Two stations: one a little up and left of the start, one 18 map units right and 9 down.
 const std::string twoStationKeys = "{Left}{Left}{Up}+\n\n9{Right}{Right}{Down}+\n\nC";
@@ -29,13 +30,6 @@ std::vector<std::string> lines(const fs::path& path) {
   std::string line;
   while (std::getline(content, line)) result.push_back(line);
   return result;
-}
-
-const Shot* lastShotWith(const std::vector<Shot>& shots, const std::string& text) {
-  for (auto shot = shots.rbegin(); shot != shots.rend(); ++shot) {
-    if (shot->contains(text)) return &*shot;
-  }
-  return nullptr;
 }
 
 class ThranalOn : public ::testing::TestWithParam<const char*> {};
@@ -63,13 +57,7 @@ TEST_P(ThranalOn, TwoStationsByKeysDefaultsAndARepeatWriteTheTable) {
   ASSERT_NE(placement, nullptr);
   EXPECT_EQ(placement->text(8, 53, 22), "Radius 10% :  10.82 km");
   EXPECT_EQ(placement->text(9, 53, 22), "Radius 90% :  23.40 km");
-  EXPECT_EQ(placement->colour(6, 40, 26), std::string(26, '.'))
-      << "nothing refused, so the map under the refusal line is left alone";
-  for (const char* screen : {"PATH LOSS [Model Egli]", "Probability of Succesful Reception"}) {
-    const Shot* propagation = lastShotWith(shots, screen);
-    ASSERT_NE(propagation, nullptr) << screen;
-    EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
-  }
+  checks::expectNoRefusalTraces(shots);
 
   const Shot* end = lastShotWith(shots, "<a> to see demo again");
   ASSERT_NE(end, nullptr);

@@ -130,15 +130,7 @@ TEST(Thrsim, OneStationDecidesEachSlotWithATransmissionOnce) {
   EXPECT_EQ(transmitted->text(17, 5, 15), "----- 100 -    ");
   EXPECT_EQ(transmitted->colour(17, 5, 1), "9");
 
-  const Shot* placement = lastShotWith(shots, "Radius 10% :");
-  ASSERT_NE(placement, nullptr);
-  EXPECT_EQ(placement->colour(6, 40, 26), std::string(26, '.'))
-      << "nothing refused, so the map under the refusal line is left alone";
-  for (const char* screen : {"PATH LOSS [Model Egli]", "Probability of Succesful Reception"}) {
-    const Shot* propagation = lastShotWith(shots, screen);
-    ASSERT_NE(propagation, nullptr) << screen;
-    EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
-  }
+  checks::expectNoRefusalTraces(shots);
 
   const Shot* station = findShot(shots, "BASE STATION  1");
   ASSERT_NE(station, nullptr);

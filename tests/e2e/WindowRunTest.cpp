@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "RunQelt.h"
+#include "StageChecks.h"
 #include "support/XvfbServer.h"
 
 namespace qelt::e2e {
@@ -45,15 +46,6 @@ fs::path assignedSiouxFalls(const std::string& name) {
   EXPECT_EQ(runScript(home, "netsel", "1\n\n\nq\n").status, 0);
   EXPECT_EQ(runScript(home, "mainmenu", "\n2\n\n\n\n\n\n\nq\n").status, 0);
   return home;
-}
-
-std::map<std::string, std::string> messageFiles(const fs::path& work) {
-  std::map<std::string, std::string> files;
-  for (const char* name : {"wfs.xy", "number.mes", "fclr", "sorts", "transmit"})
-    files[name] = readFile(work / name);
-  for (int k = 10; k <= 23; ++k)
-    files["wfa." + std::to_string(k)] = readFile(work / ("wfa." + std::to_string(k)));
-  return files;
 }
 
 class MsgsimUnderXvfb : public testing::Test {
@@ -145,7 +137,8 @@ TEST_F(MsgsimUnderXvfb, AKeySkipsTheAnimationAndTheFilesAreThoseOfAScriptedRun) 
   // tells a skipped animation from one that ran on, whatever the machine's load.
   EXPECT_LT(done - skipped, 60s) << "msgsim and msgsort after the key";
 
-  EXPECT_TRUE(messageFiles(windowed / "siouxfls") == messageFiles(scripted / "siouxfls"))
+  EXPECT_TRUE(checks::simulationOutputFiles(windowed / "siouxfls") ==
+              checks::simulationOutputFiles(scripted / "siouxfls"))
       << "the window run wrote other files than the scripted one";
 }
 
