@@ -17,6 +17,7 @@
 #include "commands/HomeSetup.h"
 #include "commands/ImportTntp.h"
 #include "commands/export/ExportCommand.h"
+#include "commands/study/StudyCommand.h"
 #include "programs/ProgramTable.h"
 #include "shell/AvailableCpus.h"
 #include "shell/FatalError.h"
@@ -39,6 +40,7 @@ constexpr const char* usageText =
     "  demo                  run the suite in a demo home (headless tour without a display)\n"
     "  import-tntp HOME ...  add a TNTP network to HOME's imports (import-tntp --help)\n"
     "  export DIR ...        a working directory's results as CSV and maps (export --help)\n"
+    "  study FILE.toml ...   the scenarios of a study file in one run (study --help)\n"
     "  console-demo [--script FILE] [--shots DIR]  the console's screens and keys\n"
     "Programs (start with mainmenu; the program links in a home start them by name):\n"
     "  mainmenu  splash screen and main menu\n"
@@ -232,6 +234,7 @@ int main(int argc, char** argv) {
   }
   if (command == "import-tntp") return qelt::runImportTntp(args);
   if (command == "export") return qelt::runExport(args);
+  if (command == "study") return qelt::study::runStudy(args);
   if (command == "demo") {
     if (auto problem = parseOptions(args, options)) return usageError(*problem);
     return runDemo(programs, options);
