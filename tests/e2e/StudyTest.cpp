@@ -260,7 +260,7 @@ TEST(Study, ABadStudyFileEndsWithOneLineAndWritesNothing) {
        "line 4: layout[1].stations: the layout is empty"},
       {"no channel 0 in pollthr",
        "network = \"sample\"\n[[layout]]\nstations = [{ x = 280.5, y = 183.5, channel = 0 }]\n",
-       "line 3: layout[1].stations[1].channel: the channel must be in the range 1 - 7"},
+       "line 3: layout[1].stations[1].channel: the channel must be from 1 to 7"},
   };
   const fs::path home = initHome("study-bad");
   for (const BadStudy& bad : cases) {

@@ -12,6 +12,7 @@
 #include "radio/BaseStations.h"
 #include "radio/PollingThroughput.h"
 #include "radio/RadioParams.h"
+#include "radio/ReceivedLegend.h"
 #include "radio/ThroughputRun.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataWriter.h"
@@ -21,7 +22,7 @@ namespace qelt::study {
 
 namespace {
 
-PropagationEntries propagationEntriesOf(const Scenario& scenario) {
+RadioParams radioParamsOf(const Scenario& scenario, RadioProgram program) {
   PropagationEntries entries;
   entries.vehicleHeightM = valueOf(scenario, StudyKey::vehicleHeightM);
   entries.vehicleGain = valueOf(scenario, StudyKey::vehicleGain);
@@ -30,72 +31,28 @@ PropagationEntries propagationEntriesOf(const Scenario& scenario) {
   entries.threshold = valueOf(scenario, StudyKey::threshold);
   entries.noiseFactor = valueOf(scenario, StudyKey::noiseFactor);
   entries.bitRate = valueOf(scenario, StudyKey::bitRate);
-  return entries;
+  return qelt::radioParamsOf(withPropagationDefaults(entries), program);
 }
 
 // The table as placement leaves it after "+" for every station in the listed order and "C".
-struct PlacedStations {
-  BaseStationTable table;
-  PlacementResult placement;
-};
-
 PlacedStations placeLayout(const StudyLayout& layout, const RadioParams& radio,
                            RadioProgram program) {
-  PlacedStations placed{BaseStationTable(stationCapacity(program)), {}};
-  for (const StudyStation& entry : layout.stations) {
-    const float height = usesMetres(program) ? entry.heightM : entry.heightM / 1000;
-    const StationCoverage coverage = stationCoverage(height, entry.gain, radio, program);
-    BaseStation station;
-    station.x = entry.x;
-    station.y = entry.y;
-    station.r10Km = coverage.r10Km;
-    station.r90Km = coverage.r90Km;
-    if (program == RadioProgram::pollthr) station.channel = entry.channel;
-    placed.table.stations.push_back(station);
-    placed.placement.stationConstant = coverage.stationConstant;
-    placed.placement.stationHeight = height;
-  }
-  compactStations(placed.table);
-  placed.placement.compacted = true;
-  placed.placement.channelCount = distinctChannelCount(placed.table);
-  return placed;
+  std::vector<ListedStation> listed;
+  for (const StudyStation& station : layout.stations)
+    listed.push_back({station.x, station.y, station.heightM, station.gain, station.channel});
+  return placeListedStations(listed, radio, program);
 }
 
 // Record 1 of "transmit" as the throughput run saves it from the typed values.
 TransmissionParams saveTransmission(const std::string& workDir, const Scenario& scenario) {
+  const TransmitRecord current = usableTransmitRecord(readTransmitRecords(workDir)[0]);
   const TransmitRecord typed = {valueOf(scenario, StudyKey::penetrationPercent),
                                 valueOf(scenario, StudyKey::intervalS),
                                 valueOf(scenario, StudyKey::slotsPerS)};
-  const TransmissionParams transmission = transmissionParamsOf(typed);
+  const TransmissionParams transmission = transmissionParamsOf(keptTransmitRecord(current, typed));
   const TransmitRecord saved = transmitRecordOf(transmission);
   writeTransmitRecord(workDir, 1, saved[0], saved[1], saved[2]);
   return transmission;
-}
-
-int endNode(float value, int nodeCount, const std::string& path, int link) {
-  const int node = nearestInteger(value);
-  if (node < 1 || node > nodeCount) {
-    throw FatalError(path, "line " + std::to_string(link + 1) + ": section link " +
-                               std::to_string(link) + " names node " + std::to_string(node) +
-                               ", which \"knopen.sec\" does not hold");
-  }
-  return node;
-}
-
-std::vector<StationKm> midpointsOf(const std::vector<Node>& nodes,
-                                   const std::vector<LinkTraffic>& traffic,
-                                   const MapProjection& projection, const std::string& path) {
-  const int nodeCount = static_cast<int>(nodes.size()) - 1;
-  std::vector<StationKm> midpoints(traffic.size());
-  for (std::size_t i = 1; i < traffic.size(); ++i) {
-    const int link = static_cast<int>(i);
-    const Node& from =
-        nodes[static_cast<std::size_t>(endNode(traffic[i].from, nodeCount, path, link))];
-    const Node& to = nodes[static_cast<std::size_t>(endNode(traffic[i].to, nodeCount, path, link))];
-    midpoints[i] = {(projection.kmX(from.x) + projection.kmX(to.x)) / 2,
-                    (projection.kmY(from.y) + projection.kmY(to.y)) / 2};
-  }
-  return midpoints;
 }
 
 std::string text(double value) {
@@ -108,15 +65,15 @@ std::string text(int value) {
   return std::to_string(value);
 }
 
-// Mean, median and classes of the received messages per km per minute of the links.
-void summariseDensities(const std::vector<float>& perKm, const std::vector<bool>& hasLength,
-                        ScenarioSummary& summary) {
+// Mean and median of the received messages per km per minute of the links that have a length,
+// and the links in each class of the legend.
+void summariseDensities(const std::vector<float>& perKm, const std::vector<int>& classes,
+                        const RoadNetwork& sections, ScenarioSummary& summary) {
   std::vector<double> values;
   for (std::size_t i = 1; i < perKm.size(); ++i) {
-    summary
-        .linksPerClass[static_cast<std::size_t>(hasLength[i] ? densityClass(perKm[i]) - 1 : 3)] +=
-        1;
-    if (hasLength[i]) values.push_back(perKm[i]);
+    if (classes[i] >= 1 && classes[i] <= 4)
+      summary.linksPerClass[static_cast<std::size_t>(classes[i] - 1)] += 1;
+    if (sections.links[i].lengthKm != 0) values.push_back(perKm[i]);
   }
   if (values.empty()) return;
   double sum = 0;
@@ -128,82 +85,66 @@ void summariseDensities(const std::vector<float>& perKm, const std::vector<bool>
       n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The columns of stations.csv every analysis has.
-std::vector<std::string> stationColumns(const BaseStation& station, const StudyStation& entry,
-                                        const MapProjection& projection) {
-  return {text(station.x),
+const std::vector<std::string> stationHeader = {"station",  "x_map", "y_map",   "x_km",   "y_km",
+                                                "height_m", "gain",  "channel", "r10_km", "r90_km"};
+
+// The columns of stations.csv every analysis has: the station as placed, its position in km as
+// the placement shows it (X and -Y), the entries of its dialog and its radii.
+std::vector<std::string> stationRow(int number, const BaseStation& station,
+                                    const StudyStation& entry, const MapProjection& projection,
+                                    bool hasChannel) {
+  return {text(number),
+          text(station.x),
           text(station.y),
           text(projection.kmX(station.x)),
-          text(projection.kmY(station.y)),
+          text(-projection.kmY(station.y)),
           text(entry.heightM),
           text(entry.gain),
-          text(entry.channel),
+          hasChannel ? text(entry.channel) : "",
           text(station.r10Km),
           text(station.r90Km)};
 }
 
-const std::vector<std::string> stationHeader = {"station",  "x_map", "y_map",   "x_km",   "y_km",
-                                                "height_m", "gain",  "channel", "r10_km", "r90_km"};
-
 struct SectionInputs {
   RoadNetwork sections;
   MapProjection projection;
-  std::vector<LinkTraffic> traffic;
-  std::vector<StationKm> midpoints;
 };
 
 SectionInputs loadSectionInputs(const std::string& workDir) {
   SectionInputs inputs;
   inputs.sections = loadSectionedNetwork(workDir, ValueForm::integer16);
   inputs.projection = mapProjectionOf(loadControlValues(dataFilePath(workDir, "stuur.var")));
-  readTransmitRecords(workDir);
-  const std::vector<Node> nodes =
-      loadNodes(dataFilePath(workDir, "knopen.sec"), ValueForm::integer16);
-  inputs.traffic = loadSectionTraffic(workDir, inputs.sections.linkCount());
-  inputs.midpoints =
-      midpointsOf(nodes, inputs.traffic, inputs.projection, dataFilePath(workDir, "tijdflow.sec"));
   return inputs;
+}
+
+std::vector<std::string> linkStart(int i, const RoadNetwork& sections,
+                                   const std::vector<LinkTraffic>& traffic, float vehicles) {
+  const Link& link = sections.links[static_cast<std::size_t>(i)];
+  return {text(i),
+          text(link.from),
+          text(link.to),
+          text(link.lengthKm),
+          text(traffic[static_cast<std::size_t>(i)].flow),
+          text(vehicles)};
 }
 
 ScenarioResult runAloha(const std::string& workDir, const StudyLayout& layout,
                         const Scenario& scenario, int threads) {
-  const RadioParams radio = radioParamsOf(propagationEntriesOf(scenario), RadioProgram::thranal);
+  const RadioParams radio = radioParamsOf(scenario, RadioProgram::thranal);
   const SectionInputs in = loadSectionInputs(workDir);
   const TransmissionParams transmission = saveTransmission(workDir, scenario);
   const PlacedStations placed = placeLayout(layout, radio, RadioProgram::thranal);
-  const std::vector<StationKm> stations = stationPositionsKm(placed.table, in.projection);
-  const int linkCount = static_cast<int>(in.traffic.size()) - 1;
-
-  AlohaInput input;
-  input.stationConstant = placed.placement.stationConstant;
-  input.stationCount = static_cast<int>(stations.size());
-  input.distances.assign(in.traffic.size(), StationDistances{});
-  input.offeredLoad.assign(in.traffic.size(), 0.0f);
-  std::vector<float> vehicles(in.traffic.size(), 0.0f);
-  for (int i = 1; i <= linkCount; ++i) {
-    const std::size_t at = static_cast<std::size_t>(i);
-    input.distances[at] = nearestStationDistances(in.midpoints[at].x, in.midpoints[at].y, stations);
-    vehicles[at] = vehiclesOnLink(in.traffic[at].travelTime, in.traffic[at].flow);
-    input.offeredLoad[at] = offeredLoad(vehicles[at], transmission);
-  }
-  const std::vector<AlohaLinkLoads> loads = computeAlohaLoads(input, radio, threads);
-
-  DataWriter table(dataFilePath(workDir, "thrtable.out"));
-  table.writeNumber(transmission.penetration);
-  for (int i = 1; i <= linkCount; ++i) {
-    const std::size_t at = static_cast<std::size_t>(i);
-    table.writeText(throughputTableLine(i, vehicles[at], input.offeredLoad[at], loads[at],
-                                        input.distances[at]));
-  }
-  table.close();
+  const AlohaThroughputResult aloha =
+      runAlohaThroughput(workDir, in.sections, placed.table, in.projection,
+                         placed.placement.stationConstant, radio, transmission, {}, threads);
+  const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, in.sections.linkCount());
+  const int linkCount = static_cast<int>(aloha.vehicles.size()) - 1;
 
   ScenarioResult result;
   ScenarioSummary& summary = result.summary;
   summary.sectionLinks = linkCount;
   summary.stations = placed.table.count();
   const double perMinute = static_cast<double>(transmission.slotsPerSecond) * 60;
-  std::vector<float> perKm(in.traffic.size(), 0.0f);
-  std::vector<bool> hasLength(in.traffic.size(), false);
   result.linkHeader = {"link",
                        "from",
                        "to",
@@ -219,59 +160,45 @@ ScenarioResult runAloha(const std::string& workDir, const StudyLayout& layout,
                        "station_3_km"};
   for (int i = 1; i <= linkCount; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);
-    const Link& link = in.sections.links[at];
-    summary.offeredPerMinute += input.offeredLoad[at] * perMinute;
-    summary.receivedPerMinute += loads[at].received * perMinute;
-    hasLength[at] = link.lengthKm != 0;
-    perKm[at] = hasLength[at] ? receivedDensity(loads[at].received, link.lengthKm,
-                                                transmission.slotsPerSecond)
-                              : 0.0f;
-    const StationDistances& d = input.distances[at];
-    result.linkRows.push_back(
-        {text(i), text(link.from), text(link.to), text(link.lengthKm), text(in.traffic[at].flow),
-         text(vehicles[at]), text(input.offeredLoad[at]), text(loads[at].received), text(perKm[at]),
-         text(hasLength[at] ? densityClass(perKm[at]) : 4), text(std::sqrt(d.d1)),
-         text(std::sqrt(d.d2)), text(std::sqrt(d.d3))});
+    summary.offeredPerMinute += aloha.offeredLoad[at] * perMinute;
+    summary.receivedPerMinute += aloha.loads[at].received * perMinute;
+    const StationDistances& d = aloha.distances[at];
+    std::vector<std::string> row = linkStart(i, in.sections, traffic, aloha.vehicles[at]);
+    for (std::string field : {text(aloha.offeredLoad[at]), text(aloha.loads[at].received),
+                              text(aloha.receivedDensity[at]), text(aloha.legendClass[at]),
+                              text(std::sqrt(d.d1)), text(std::sqrt(d.d2)), text(std::sqrt(d.d3))})
+      row.push_back(std::move(field));
+    result.linkRows.push_back(std::move(row));
   }
-  summariseDensities(perKm, hasLength, summary);
+  summariseDensities(aloha.receivedDensity, aloha.legendClass, in.sections, summary);
   if (summary.offeredPerMinute > 0)
     summary.receivedShare = summary.receivedPerMinute / summary.offeredPerMinute;
 
   result.stationHeader = stationHeader;
   for (int j = 1; j <= placed.table.count(); ++j) {
-    std::vector<std::string> row = {text(j)};
-    for (std::string& column : stationColumns(
-             placed.table[j], layout.stations[static_cast<std::size_t>(j - 1)], in.projection))
-      row.push_back(std::move(column));
-    row[7] = "";  // thranal asks for no channel
-    result.stationRows.push_back(std::move(row));
+    result.stationRows.push_back(stationRow(j, placed.table[j],
+                                            layout.stations[static_cast<std::size_t>(j - 1)],
+                                            in.projection, false));
   }
   return result;
 }
 
 ScenarioResult runPolling(const std::string& workDir, const StudyLayout& layout,
                           const Scenario& scenario) {
-  const RadioParams radio = radioParamsOf(propagationEntriesOf(scenario), RadioProgram::pollthr);
+  const RadioParams radio = radioParamsOf(scenario, RadioProgram::pollthr);
   const SectionInputs in = loadSectionInputs(workDir);
   const TransmissionParams transmission = saveTransmission(workDir, scenario);
   const PlacedStations placed = placeLayout(layout, radio, RadioProgram::pollthr);
-  const std::vector<PollingStation> stations = pollingStationsOf(placed.table, in.projection);
-  const int linkCount = static_cast<int>(in.traffic.size()) - 1;
-
-  const CellAssignment cells =
-      assignCellsOf(in.midpoints, in.traffic, stations, placed.table.count(),
-                    placed.placement.stationHeight, radio, transmission.penetration);
-  const PollingResult polling =
-      computePollingOf(cells, stations, placed.table.count(), radio, transmission.slotsPerSecond,
-                       placed.placement.channelCount);
+  const PollingThroughputResult polling = runPollingThroughput(
+      workDir, in.sections, placed.table, placed.placement, in.projection, radio, transmission, {});
+  const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, in.sections.linkCount());
+  const int linkCount = static_cast<int>(traffic.size()) - 1;
 
   ScenarioResult result;
   ScenarioSummary& summary = result.summary;
   summary.sectionLinks = linkCount;
   summary.stations = placed.table.count();
-  summary.channels = placed.placement.channelCount;
-  std::vector<float> perKm(in.traffic.size(), 0.0f);
-  std::vector<bool> hasLength(in.traffic.size(), false);
+  summary.channels = polling.channelCount;
   result.linkHeader = {"link",
                        "from",
                        "to",
@@ -286,41 +213,40 @@ ScenarioResult runPolling(const std::string& workDir, const StudyLayout& layout,
                        "legend_class",
                        "station",
                        "station_km"};
+  const CellAssignment& cells = polling.cells;
   for (int i = 1; i <= linkCount; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);
-    const Link& link = in.sections.links[at];
-    const float vehicles = vehiclesOnLink(in.traffic[at].travelTime, in.traffic[at].flow);
-    const float offered = offeredLoad(vehicles, transmission);
-    const double offeredPerMinute = static_cast<double>(offered) * transmission.slotsPerSecond * 60;
-    const float received = polling.isSkipped[at] ? 0.0f : polling.receivedPerMinute[at];
+    const float vehicles = vehiclesOnLink(traffic[at].travelTime, traffic[at].flow);
+    const double offeredPerMinute =
+        static_cast<double>(offeredLoad(vehicles, transmission)) * transmission.slotsPerSecond * 60;
+    const float received =
+        polling.polling.isSkipped[at] ? 0.0f : polling.polling.receivedPerMinute[at];
     summary.offeredPerMinute += offeredPerMinute;
     summary.receivedPerMinute += received;
-    hasLength[at] = link.lengthKm != 0;
-    perKm[at] = hasLength[at] ? received / link.lengthKm : 0.0f;
     const int served = cells.station[at];
-    result.linkRows.push_back(
-        {text(i), text(link.from), text(link.to), text(link.lengthKm), text(in.traffic[at].flow),
-         text(vehicles), text(cells.probeVehicles[at]), text(offeredPerMinute),
-         text(polling.pollSuccess[at]), text(received), text(perKm[at]),
-         text(hasLength[at] ? densityClass(perKm[at]) : 4), served == 0 ? "" : text(served),
-         served == 0 ? "" : text(std::sqrt(cells.squaredDistance[at]))});
+    std::vector<std::string> row = linkStart(i, in.sections, traffic, vehicles);
+    for (std::string field :
+         {text(cells.probeVehicles[at]), text(offeredPerMinute),
+          text(polling.polling.pollSuccess[at]), text(received), text(polling.receivedDensity[at]),
+          text(polling.legendClass[at]), served == 0 ? std::string() : text(served),
+          served == 0 ? std::string() : text(std::sqrt(cells.squaredDistance[at]))})
+      row.push_back(std::move(field));
+    result.linkRows.push_back(std::move(row));
   }
-  summariseDensities(perKm, hasLength, summary);
+  summariseDensities(polling.receivedDensity, polling.legendClass, in.sections, summary);
   if (summary.offeredPerMinute > 0)
     summary.receivedShare = summary.receivedPerMinute / summary.offeredPerMinute;
 
   result.stationHeader = stationHeader;
   for (const char* column : {"links_in_cell", "cars_served", "cycle_length"})
     result.stationHeader.push_back(column);
-  for (int j = 1; j <= placed.table.count(); ++j) {
-    const std::size_t at = static_cast<std::size_t>(j);
-    std::vector<std::string> row = {text(j)};
-    for (std::string& column :
-         stationColumns(placed.table[j], layout.stations[at - 1], in.projection))
-      row.push_back(std::move(column));
-    row.push_back(text(cells.linksInCell[at]));
-    row.push_back(text(cells.carsServed[at]));
-    row.push_back(text(polling.cycleLength[at]));
+  for (const PollingStationFigures& figures : polling.stations) {
+    const int j = figures.number;
+    std::vector<std::string> row = stationRow(
+        j, placed.table[j], layout.stations[static_cast<std::size_t>(j - 1)], in.projection, true);
+    row.push_back(text(figures.linksInCell));
+    row.push_back(text(figures.carsServed));
+    row.push_back(text(figures.cycleLength));
     result.stationRows.push_back(std::move(row));
   }
   return result;

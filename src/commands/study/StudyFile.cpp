@@ -190,24 +190,32 @@ StudyStation readStation(const Checker& checker, const toml::node& node, const s
     (coordinate[0] == 'x' ? station.x : station.y) = checker.number(*value, key + "." + coordinate);
   }
   for (Analysis analysis : analyses) {
-    if (!isOnMapWindow(radioProgramOf(analysis), station.x, station.y)) {
+    if (!isInsidePlacementWindow(station.x, station.y, radioProgramOf(analysis))) {
       checker.fail(
           node.source(), key,
           "the position is outside the map window of " + std::string(analysisName(analysis)));
     }
   }
-  if (const toml::node* value = table->get("height_m")) {
-    station.heightM = enteredStationHeightM(checker.number(*value, key + ".height_m"));
-    if (auto refusal = stationHeightRefusal(station.heightM))
-      checker.fail(value->source(), key + ".height_m", *refusal);
-  }
-  if (const toml::node* value = table->get("gain"))
-    station.gain = enteredStationGain(checker.number(*value, key + ".gain"));
-  if (const toml::node* value = table->get("channel")) {
-    station.channel = checker.number(*value, key + ".channel");
-    if (auto refusal = stationChannelRefusal(station.channel))
-      checker.fail(value->source(), key + ".channel", *refusal);
-  }
+  const auto entry = [&](const char* name, float defaultValue) {
+    const toml::node* value = table->get(name);
+    if (!value) return std::pair<float, const toml::node*>(defaultValue, nullptr);
+    const float typed = checker.number(*value, key + "." + name);
+    return std::pair<float, const toml::node*>(typed == 0 ? defaultValue : typed, value);
+  };
+  const auto check = [&](const std::pair<float, const toml::node*>& value, const char* name,
+                         const std::optional<std::string>& refusal) {
+    if (refusal) checker.fail(value.second->source(), key + "." + name, "the value " + *refusal);
+    return value.first;
+  };
+  const auto height = entry("height_m", defaultStationHeightM);
+  station.heightM = check(height, "height_m", stationHeightRefusal(height.first));
+  const auto gain = entry("gain", defaultStationGain);
+  station.gain = check(gain, "gain", stationGainRefusal(gain.first));
+  // The dialog has no default channel: it asks until it gets one, so 0 is refused.
+  const toml::node* channel = table->get("channel");
+  station.channel = channel ? checker.number(*channel, key + ".channel") : defaultListedChannel;
+  if (auto refusal = stationChannelRefusal(station.channel))
+    checker.fail(channel->source(), key + ".channel", "the channel " + *refusal);
   return station;
 }
 
@@ -241,11 +249,10 @@ void readLayouts(const Checker& checker, const toml::node* node, const toml::tab
           checker, (*list)[s], key + ".stations[" + std::to_string(s + 1) + "]", study.analyses));
     }
     for (Analysis analysis : study.analyses) {
-      const int capacity = stationCapacity(radioProgramOf(analysis));
-      if (static_cast<int>(layout.stations.size()) > capacity) {
+      const RadioProgram program = radioProgramOf(analysis);
+      if (auto refusal = stationCountRefusal(static_cast<int>(layout.stations.size()), program)) {
         checker.fail(stations->source(), key + ".stations",
-                     std::string(analysisName(analysis)) + " places at most " +
-                         std::to_string(capacity) + " stations");
+                     std::string(analysisName(analysis)) + ": " + *refusal);
       }
     }
     study.layouts.push_back(std::move(layout));

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "radio/RadioParams.h"
+#include "radio/ThroughputRun.h"
+
 namespace qelt::study {
 
 namespace {
@@ -9,6 +12,11 @@ namespace {
 std::optional<std::string> outside(float value, float low, float high, const char* range) {
   if (value >= low && value <= high) return std::nullopt;
   return std::string("the dialog takes ") + range;
+}
+
+std::optional<std::string> propagation(PropagationEntry entry, float value) {
+  if (auto refusal = propagationRefusal(entry, value)) return "the value " + *refusal;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -37,23 +45,25 @@ std::optional<std::string> valueRefusal(StudyKey key, float value) {
     case StudyKey::randomCostA:
       return outside(value, 0.00001f, 0.8f, "0.00001 <= A <= 0.8");
     case StudyKey::vehicleHeightM:
-    case StudyKey::frequencyMHz:
-    case StudyKey::noiseFactor:
-    case StudyKey::bitRate:
-      if (value > 0) return std::nullopt;
-      return "the value must be above 0";
-    case StudyKey::threshold:
-      if (value >= 0) return std::nullopt;
-      return "the threshold cannot be negative";
+      return propagation(PropagationEntry::vehicleHeightM, value);
     case StudyKey::vehicleGain:
+      return propagation(PropagationEntry::vehicleGain, value);
     case StudyKey::transmitPowerW:
-      return std::nullopt;
+      return propagation(PropagationEntry::transmitPowerW, value);
+    case StudyKey::frequencyMHz:
+      return propagation(PropagationEntry::frequencyMHz, value);
+    case StudyKey::threshold:
+      return propagation(PropagationEntry::threshold, value);
+    case StudyKey::noiseFactor:
+      return propagation(PropagationEntry::noiseFactor, value);
+    case StudyKey::bitRate:
+      return propagation(PropagationEntry::bitRate, value);
     case StudyKey::penetrationPercent:
+      return transmissionEntryRefusal(TransmissionEntry::penetrationPercent, value);
     case StudyKey::intervalS:
+      return transmissionEntryRefusal(TransmissionEntry::interval, value);
     case StudyKey::slotsPerS:
-      // The throughput run divides by the interval and the slot rate.
-      if (value > 0) return std::nullopt;
-      return "the value must be above 0";
+      return transmissionEntryRefusal(TransmissionEntry::slotsPerSecond, value);
     case StudyKey::simulationPenetrationPercent:
       return std::nullopt;
     case StudyKey::simulationIntervalS:
@@ -64,28 +74,6 @@ std::optional<std::string> valueRefusal(StudyKey key, float value) {
       return "the length must be more than 0";
   }
   return std::nullopt;
-}
-
-float enteredStationHeightM(float entry) {
-  return entry == 0 ? 100.0f : entry;
-}
-float enteredStationGain(float entry) {
-  return entry == 0 ? 1.0f : entry;
-}
-
-std::optional<std::string> stationHeightRefusal(float heightM) {
-  if (heightM > 0) return std::nullopt;
-  return "the height must be above 0";
-}
-
-std::optional<std::string> stationChannelRefusal(float channel) {
-  if (channel >= 1 && channel <= 7) return std::nullopt;
-  return "the channel must be in the range 1 - 7";
-}
-
-bool isOnMapWindow(RadioProgram program, float x, float y) {
-  const float low = program == RadioProgram::thrsim ? 0.0f : 1.0f;
-  return x >= low && x <= 640 && y >= low && y <= 320;
 }
 
 }  // namespace qelt::study
