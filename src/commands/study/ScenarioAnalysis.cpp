@@ -8,6 +8,7 @@
 #include "messages/SectionTravelTimes.h"
 #include "messages/TransmissionParams.h"
 #include "network/RoadNetwork.h"
+#include "radio/AlohaSimulation.h"
 #include "radio/AlohaThroughput.h"
 #include "radio/BaseStations.h"
 #include "radio/PollingThroughput.h"
@@ -15,8 +16,10 @@
 #include "radio/ReceivedLegend.h"
 #include "radio/ThroughputRun.h"
 #include "shell/DataFilePath.h"
+#include "shell/DataReader.h"
 #include "shell/DataWriter.h"
 #include "shell/FatalError.h"
+#include "shell/RandomSource.h"
 
 namespace qelt::study {
 
@@ -252,6 +255,82 @@ ScenarioResult runPolling(const std::string& workDir, const StudyLayout& layout,
   return result;
 }
 
+// thrsim's inputs beside "sorts", read as it reads them, so that a broken one fails alike.
+void readSimulationInputs(const std::string& workDir) {
+  const RoadNetwork roads = loadRoadNetwork(workDir, ValueForm::integer16);
+  const std::string trafficPath = dataFilePath(workDir, "tijdflow");
+  if (loadLinkTraffic(trafficPath).size() < roads.links.size()) {
+    throw FatalError(trafficPath,
+                     "holds fewer links than \"schakels\": the assignment is of "
+                     "another network");
+  }
+  DataReader header(dataFilePath(workDir, "wfa.10"));
+  for (int k = 0; k < 4; ++k) header.readNumber();
+}
+
+// The simulated hour of the messages, over which the per-minute figures are taken.
+constexpr double simulatedMinutes = 60;
+
+ScenarioResult runAlohaSimulation(const std::string& workDir, const StudyLayout& layout,
+                                  const Scenario& scenario) {
+  const RadioParams radio = radioParamsOf(scenario, RadioProgram::thrsim);
+  const float messageCount = readMessageCount(workDir);
+  const MapProjection projection =
+      mapProjectionOf(loadControlValues(dataFilePath(workDir, "stuur.var")));
+  readSimulationInputs(workDir);
+  const SortedMessages sorted = loadSortedMessages(workDir);
+  const PlacedStations placed = placeLayout(layout, radio, RadioProgram::thrsim);
+  RandomSource random;
+  const AlohaSimulationResult simulation =
+      simulateAloha(sorted, messageCount, placed.table, placed.placement.stationConstant, radio,
+                    projection, random);
+
+  ScenarioResult result;
+  ScenarioSummary& summary = result.summary;
+  summary.hasLinkFigures = false;
+  summary.stations = placed.table.count();
+  summary.offeredPerMinute = messageCount / simulatedMinutes;
+  summary.receivedPerMinute = static_cast<double>(simulation.received.size()) / simulatedMinutes;
+  if (summary.offeredPerMinute > 0)
+    summary.receivedShare = summary.receivedPerMinute / summary.offeredPerMinute;
+
+  result.stationHeader = stationHeader;
+  for (const char* column :
+       {"messages_transmitted", "time_slots", "successful_slots", "unsuccessful_slots",
+        "messages_not_received", "area10_km2", "area90_km2"})
+    result.stationHeader.push_back(column);
+  for (const SimulatedStation& station : simulation.stations) {
+    const int j = station.number;
+    std::vector<std::string> row = stationRow(
+        j, placed.table[j], layout.stations[static_cast<std::size_t>(j - 1)], projection, false);
+    row[3] = text(station.xKm);
+    row[4] = text(station.shownYKm);
+    for (std::string field :
+         {text(station.messagesTransmitted), text(station.totalTimeSlots), text(station.successes),
+          text(station.failures), text(station.notReceived), text(station.area10Km2),
+          text(station.area90Km2)})
+      row.push_back(std::move(field));
+    result.stationRows.push_back(std::move(row));
+  }
+
+  // The simulation runs on the links of the unsectioned network; "fclr" holds the messages sent
+  // on each.
+  const RoadNetwork roads = loadRoadNetwork(workDir, ValueForm::integer16);
+  const std::vector<LinkTraffic> traffic = loadLinkTraffic(dataFilePath(workDir, "tijdflow"));
+  DataReader counts(dataFilePath(workDir, "fclr"));
+  result.linkHeader = {"link",           "from",     "to",           "length_km",
+                       "flow_veh_per_h", "vehicles", "messages_sent"};
+  for (int i = 1; i <= roads.linkCount(); ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    const float messages = counts.readNumber();
+    std::vector<std::string> row =
+        linkStart(i, roads, traffic, vehiclesOnLink(traffic[at].travelTime, traffic[at].flow));
+    row.push_back(text(messages));
+    result.linkRows.push_back(std::move(row));
+  }
+  return result;
+}
+
 }  // namespace
 
 ScenarioResult runAnalysis(const std::string& workDir, const StudyFile& study,
@@ -263,9 +342,9 @@ ScenarioResult runAnalysis(const std::string& workDir, const StudyFile& study,
     case Analysis::polling:
       return runPolling(workDir, layout, scenario);
     case Analysis::alohaSim:
-      break;
+      return runAlohaSimulation(workDir, layout, scenario);
   }
-  throw FatalError(workDir, "the slotted-ALOHA simulation cannot run headless yet");
+  throw FatalError(workDir, "no such analysis");
 }
 
 }  // namespace qelt::study

@@ -3,6 +3,7 @@
 // links.csv.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace qelt::study {
 
 // The figures of one scenario's row of study.csv.
 struct ScenarioSummary {
+  // False for aloha-sim, whose messages run on the unsectioned network: no section links, no
+  // densities, no classes.
+  bool hasLinkFigures = true;
   int sectionLinks = 0;
   double offeredPerMinute = 0;  // messages per minute over the network
   double receivedPerMinute = 0;

@@ -24,13 +24,14 @@ std::vector<std::string> studyTableRow(const StudyFile& study, const Scenario& s
                                   study.layouts[static_cast<std::size_t>(scenario.layout)].name};
   for (const auto& value : scenario.values) row.push_back(value ? plainNumber(*value) : "");
   if (summary) {
-    row.push_back(std::to_string(summary->sectionLinks));
+    const bool hasLinks = summary->hasLinkFigures;
+    row.push_back(hasLinks ? std::to_string(summary->sectionLinks) : "");
     row.push_back(plainNumber(summary->offeredPerMinute));
     row.push_back(plainNumber(summary->receivedPerMinute));
     row.push_back(plainNumber(summary->receivedShare));
-    row.push_back(plainNumber(summary->meanReceivedPerKm));
-    row.push_back(plainNumber(summary->medianReceivedPerKm));
-    for (int count : summary->linksPerClass) row.push_back(std::to_string(count));
+    row.push_back(hasLinks ? plainNumber(summary->meanReceivedPerKm) : "");
+    row.push_back(hasLinks ? plainNumber(summary->medianReceivedPerKm) : "");
+    for (int count : summary->linksPerClass) row.push_back(hasLinks ? std::to_string(count) : "");
     row.push_back(std::to_string(summary->stations));
     row.push_back(scenario.analysis == Analysis::polling ? std::to_string(summary->channels) : "");
   } else {
