@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "RunQelt.h"
 #include "StageChecks.h"
@@ -233,6 +234,21 @@ TEST(StudyKillTest, AStudyKilledAndRunAgainEndsAsOneUninterruptedRun) {
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(whole == treeOf(home / out));
   }
+}
+
+TEST(StudyConcurrentTest, TwoRunsOnOneOutputDirectoryShareItsScenariosAndSteps) {
+  const fs::path home = exampleHome("study-concurrent");
+  ASSERT_EQ(run(qeltExecutable(), {"study", "sample-study.toml", "--out", "whole"}, home).status,
+            0);
+  RunResult first, second;
+  std::thread other([&] {
+    first = run(qeltExecutable(), {"study", "sample-study.toml", "--out", "shared"}, home);
+  });
+  second = run(qeltExecutable(), {"study", "sample-study.toml", "--out", "shared"}, home);
+  other.join();
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(treeOf(home / "whole") == treeOf(home / "shared"));
 }
 
 struct BadStudy {

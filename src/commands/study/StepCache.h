@@ -43,7 +43,8 @@ class StepCache {
 };
 
 // Writes `text` to `path` through a temporary beside it and a rename, so that a file of the study
-// is complete or absent. A failure is a FatalError.
+// is complete or absent. The temporary has a fixed name: each file has one writer at a time (a
+// scenario's and a step's under their locks, study.csv under its own). A failure is a FatalError.
 void writeTextFile(const std::filesystem::path& path, const std::string& text);
 
 // A directory as the suite's libraries take it: its text ending in "/".

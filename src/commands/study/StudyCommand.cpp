@@ -196,6 +196,8 @@ bool writeStudyTable(const StudyFile& study, const std::vector<Scenario>& scenar
     if ((*row)[row->size() - 2] != statusDone) isEveryComplete = false;
     rows.push_back(std::move(*row));
   }
+  // Runs sharing the output directory each write the table; one at a time.
+  const FileLock lock(outDir / "study.lock");
   writeTextFile(outDir / "study.csv", csvTable(studyTableHeader(), rows));
   return isEveryComplete;
 }
