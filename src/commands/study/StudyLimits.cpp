@@ -1,63 +1,62 @@
 #include "commands/study/StudyLimits.h"
 
 #include <cmath>
+#include <cstdint>
 
+#include "messages/MessageSimulation.h"
+#include "network/NetworkSelection.h"
 #include "radio/RadioParams.h"
 #include "radio/ThroughputRun.h"
+#include "traffic/AssignmentParameterChecks.h"
 
 namespace qelt::study {
 
+float enteredValue(StudyKey key, float entry) {
+  switch (key) {
+    case StudyKey::delayA:
+      return delayAFromEntry(entry);
+    case StudyKey::delayB:
+      return delayBFromEntry(entry);
+    case StudyKey::randomCostA:
+      return randomCostAFromEntry(entry);
+    case StudyKey::simulationPenetrationPercent:
+      return probePercentageFromEntry(entry);
+    case StudyKey::simulationIntervalS:
+      return messageIntervalFromEntry(entry);
+    case StudyKey::messageLength:
+      return messageLengthFromEntry(entry);
+    default:
+      return entry == 0 ? infoOf(key).defaultValue : entry;
+  }
+}
+
 namespace {
 
-std::optional<std::string> outside(float value, float low, float high, const char* range) {
-  if (value >= low && value <= high) return std::nullopt;
-  return std::string("the dialog takes ") + range;
-}
-
-std::optional<std::string> propagation(PropagationEntry entry, float value) {
-  if (auto refusal = propagationRefusal(entry, value)) return "the value " + *refusal;
-  return std::nullopt;
-}
-
-}  // namespace
-
-float enteredValue(StudyKey key, float entry) {
-  if (key == StudyKey::simulationPenetrationPercent) {
-    return entry > 0 ? entry : infoOf(key).defaultValue;
-  }
-  return entry == 0 ? infoOf(key).defaultValue : entry;
-}
-
-std::optional<std::string> valueRefusal(StudyKey key, float value) {
+// The library's reason ("must be above 0") for a dialog's refusal.
+std::optional<std::string> dialogRefusal(StudyKey key, float value) {
   switch (key) {
-    case StudyKey::sectionKm: {
-      // netsel reads the length in whole metres.
-      if (value < 0) return "a section length cannot be negative";
-      const double metres = static_cast<double>(value) * 1000.0;
-      if (std::fabs(metres - std::round(metres)) > 1e-3)
-        return "netsel takes the section length in whole metres";
-      return std::nullopt;
-    }
+    case StudyKey::sectionKm:
+      return sectionLengthRefusal(static_cast<std::int32_t>(std::round(value * 1000.0)));
     case StudyKey::delayA:
-      return outside(value, 0.15f, 4.0f, "0.15 <= A <= 4");
+      return delayARefusal(value);
     case StudyKey::delayB:
-      return outside(value, 2.0f, 6.0f, "2 <= B <= 6");
+      return delayBRefusal(value);
     case StudyKey::randomCostA:
-      return outside(value, 0.00001f, 0.8f, "0.00001 <= A <= 0.8");
+      return randomCostARefusal(value);
     case StudyKey::vehicleHeightM:
-      return propagation(PropagationEntry::vehicleHeightM, value);
+      return propagationRefusal(PropagationEntry::vehicleHeightM, value);
     case StudyKey::vehicleGain:
-      return propagation(PropagationEntry::vehicleGain, value);
+      return propagationRefusal(PropagationEntry::vehicleGain, value);
     case StudyKey::transmitPowerW:
-      return propagation(PropagationEntry::transmitPowerW, value);
+      return propagationRefusal(PropagationEntry::transmitPowerW, value);
     case StudyKey::frequencyMHz:
-      return propagation(PropagationEntry::frequencyMHz, value);
+      return propagationRefusal(PropagationEntry::frequencyMHz, value);
     case StudyKey::threshold:
-      return propagation(PropagationEntry::threshold, value);
+      return propagationRefusal(PropagationEntry::threshold, value);
     case StudyKey::noiseFactor:
-      return propagation(PropagationEntry::noiseFactor, value);
+      return propagationRefusal(PropagationEntry::noiseFactor, value);
     case StudyKey::bitRate:
-      return propagation(PropagationEntry::bitRate, value);
+      return propagationRefusal(PropagationEntry::bitRate, value);
     case StudyKey::penetrationPercent:
       return transmissionEntryRefusal(TransmissionEntry::penetrationPercent, value);
     case StudyKey::intervalS:
@@ -65,14 +64,25 @@ std::optional<std::string> valueRefusal(StudyKey key, float value) {
     case StudyKey::slotsPerS:
       return transmissionEntryRefusal(TransmissionEntry::slotsPerSecond, value);
     case StudyKey::simulationPenetrationPercent:
-      return std::nullopt;
+      return probePercentageRefusal(value);
     case StudyKey::simulationIntervalS:
-      if (value > 0) return std::nullopt;
-      return "the interval must be more than 0 seconds";
+      return messageIntervalRefusal(value);
     case StudyKey::messageLength:
-      if (value > 0) return std::nullopt;
-      return "the length must be more than 0";
+      return messageLengthRefusal(value);
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> valueRefusal(StudyKey key, float value) {
+  if (key == StudyKey::sectionKm) {
+    // netsel reads the length in whole metres.
+    const double metres = static_cast<double>(value) * 1000.0;
+    if (std::fabs(metres - std::round(metres)) > 1e-3)
+      return "netsel takes the section length in whole metres";
+  }
+  if (auto refusal = dialogRefusal(key, value)) return "the value " + *refusal;
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 // What the dialogs accept: the study refuses a value where the program's dialog would refuse it,
-// and takes an entry of 0 as the dialog's default. The radio dialogs' own limits live with them
-// in the radio library; the rest are here.
+// and takes an entry of 0 as the dialog's default, with the checks the libraries keep beside
+// each dialog.
 #pragma once
 
 #include <optional>
@@ -10,8 +10,8 @@
 
 namespace qelt::study {
 
-// The value a dialog works with for an entry: 0 becomes the default, and msgsim takes any
-// percentage of 0 or less as its default.
+// The value a dialog works with for an entry: 0 becomes the default (msgsim takes any percentage
+// of 0 or less as its default).
 float enteredValue(StudyKey key, float entry);
 
 // Why the dialog of `key` refuses the value in use (after enteredValue), or nothing.

@@ -1,5 +1,8 @@
 #include "commands/study/StudyParameters.h"
 
+#include "messages/MessageSimulation.h"
+#include "traffic/AssignmentParameterChecks.h"
+
 namespace qelt::study {
 
 std::string_view analysisName(Analysis analysis) {
@@ -22,24 +25,29 @@ std::optional<Analysis> analysisNamed(std::string_view name) {
 }
 
 const std::array<StudyKeyInfo, studyKeyCount>& studyKeys() {
+  // The dialogs' own defaults; the section length and the transmission, whose dialogs keep a
+  // stored value, have the study's.
+  constexpr PropagationEntries radio = defaultPropagationEntries;
   static const std::array<StudyKeyInfo, studyKeyCount> keys = {{
       {StudyKey::sectionKm, "", "section_km", 0.5f, "km"},
-      {StudyKey::delayA, "assignment", "delay_a", 1.0f, ""},
-      {StudyKey::delayB, "assignment", "delay_b", 4.0f, ""},
-      {StudyKey::randomCostA, "assignment", "random_cost_a", 0.5f, ""},
-      {StudyKey::vehicleHeightM, "radio", "vehicle_height_m", 2.0f, "m"},
-      {StudyKey::vehicleGain, "radio", "vehicle_gain", 1.0f, ""},
-      {StudyKey::transmitPowerW, "radio", "transmit_power_w", 1.0f, "W"},
-      {StudyKey::frequencyMHz, "radio", "frequency_mhz", 800.0f, "MHz"},
-      {StudyKey::threshold, "radio", "threshold", 4.0f, ""},
-      {StudyKey::noiseFactor, "radio", "noise_factor", 1.0f, ""},
-      {StudyKey::bitRate, "radio", "bit_rate", 48000.0f, "bit/s"},
+      {StudyKey::delayA, "assignment", "delay_a", defaultDelayA, ""},
+      {StudyKey::delayB, "assignment", "delay_b", defaultDelayB, ""},
+      {StudyKey::randomCostA, "assignment", "random_cost_a", defaultRandomCostA, ""},
+      {StudyKey::vehicleHeightM, "radio", "vehicle_height_m", radio.vehicleHeightM, "m"},
+      {StudyKey::vehicleGain, "radio", "vehicle_gain", radio.vehicleGain, ""},
+      {StudyKey::transmitPowerW, "radio", "transmit_power_w", radio.transmitPowerW, "W"},
+      {StudyKey::frequencyMHz, "radio", "frequency_mhz", radio.frequencyMHz, "MHz"},
+      {StudyKey::threshold, "radio", "threshold", radio.threshold, ""},
+      {StudyKey::noiseFactor, "radio", "noise_factor", radio.noiseFactor, ""},
+      {StudyKey::bitRate, "radio", "bit_rate", radio.bitRate, "bit/s"},
       {StudyKey::penetrationPercent, "transmission", "penetration_percent", 5.0f, "%"},
       {StudyKey::intervalS, "transmission", "interval_s", 60.0f, "s"},
       {StudyKey::slotsPerS, "transmission", "slots_per_s", 18.0f, "1/s"},
-      {StudyKey::simulationPenetrationPercent, "simulation", "penetration_percent", 0.1f, "%"},
-      {StudyKey::simulationIntervalS, "simulation", "interval_s", 90.0f, "s"},
-      {StudyKey::messageLength, "simulation", "message_length", 0.2f, "s"},
+      {StudyKey::simulationPenetrationPercent, "simulation", "penetration_percent",
+       defaultProbePercentage, "%"},
+      {StudyKey::simulationIntervalS, "simulation", "interval_s", defaultMessageIntervalSeconds,
+       "s"},
+      {StudyKey::messageLength, "simulation", "message_length", defaultMessageLength, "s"},
   }};
   return keys;
 }
