@@ -167,6 +167,78 @@ TEST_P(StudyAgainstPrograms, EveryFileAndFigureIsTheProgramsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Networks, StudyAgainstPrograms, ::testing::Values("sample", "siouxfls"));
 
+// thrsim's grid: whole positions from (280, 183), the same moves as the layouts above.
+const std::vector<Layout> wholeLayouts = {
+    {"one", "stations = [{ x = 280, y = 183 }]\n", "+\n\nC", ""},
+    {"three",
+     "stations = [{ x = 274, y = 180, height_m = 60, gain = 2 },\n"
+     "  { x = 292, y = 189, height_m = 120 },\n"
+     "  { x = 280, y = 165, height_m = 80, gain = 1.5 }]\n",
+     layouts[1].alohaKeys, ""},
+};
+
+// The files msgsim and msgsort write.
+const std::vector<std::string> simulationFiles = {
+    "wfs.xy", "number.mes", "wfa.10", "fclr", "sorts", "transmit", "wfa.11", "wfa.15", "wfa.23"};
+
+class StudySimulationAgainstPrograms : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StudySimulationAgainstPrograms, MessagesSortAndStationCountsAreThePrograms) {
+  const std::string network = GetParam();
+  const fs::path home = pipelineHome("study-sim-" + network, network);
+  if (home.empty()) GTEST_SKIP() << "no " << network << " in " QELT_SHARED_DATA "/networks";
+  const std::vector<std::string> percentages = {"0.1", "0.2"};
+  std::string text = "network = \"" + network +
+                     "\"\nanalyses = [\"aloha-sim\"]\n[simulation]\npenetration_percent = [0.1, "
+                     "0.2]\n";
+  for (const Layout& layout : wholeLayouts)
+    text += "[[layout]]\nname = \"" + layout.name + "\"\n" + layout.toml;
+  writeFile(home / "simulation.toml", text);
+  const RunResult study = run(qeltExecutable(), {"study", "simulation.toml"}, home);
+  ASSERT_EQ(study.status, 0) << study.err;
+  const fs::path out = home / "simulation";
+  const fs::path work = home / network;
+
+  for (const std::string& percentage : percentages) {
+    SCOPED_TRACE(percentage + " %");
+    // msgmenu's choice 2 with its traffic map; in msgsim a key, the percentage and the defaults;
+    // msgsort; then choice 3 and "q" at the splash screen.
+    RunResult program = runScript(home, "msgmenu", "2\n\nx" + percentage + "\n\n\n\n3\nq\n");
+    ASSERT_EQ(program.status, 0) << program.err;
+    for (const Layout& layout : wholeLayouts) {
+      SCOPED_TRACE(layout.name);
+      fs::path scenario;
+      for (const auto& row : csvRows(out / "study.csv")) {
+        if (row.at("layout") == layout.name &&
+            row.at("simulation.penetration_percent") == percentage)
+          scenario = out / "scenarios" / row.at("scenario");
+      }
+      ASSERT_FALSE(scenario.empty());
+      expectSameFiles(work, scenario, simulationFiles);
+      const auto stations = csvRows(scenario / "stations.csv");
+      // thrsim: the traffic map, the two screens, the placement, Enter after every station's
+      // view and after the last picture, then thrmenu's option 3 and "q".
+      program = runScript(home, "thrsim",
+                          std::string("\n") + propagationDefaultKeys + layout.alohaKeys +
+                              std::string(stations.size() + 1, '\n') + "3\nq\n");
+      ASSERT_EQ(program.status, 0) << program.err;
+      const std::vector<Shot> shots = readShots(home / "shots");
+      for (const auto& station : stations) {
+        const std::string title = "BASE STATION " +
+                                  std::string(station.at("station").size() < 2 ? " " : "") +
+                                  station.at("station");
+        const Shot* view = checks::lastShotWith(shots, title);
+        ASSERT_NE(view, nullptr) << title;
+        EXPECT_EQ(trimmed(view->text(8, 48, 6)), station.at("messages_not_received")) << title;
+        EXPECT_EQ(trimmed(view->text(5, 48, 7)), station.at("messages_transmitted")) << title;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, StudySimulationAgainstPrograms,
+                         ::testing::Values("sample", "siouxfls"));
+
 // A fresh home with the example study of the repository beside it.
 fs::path exampleHome(const std::string& name) {
   const fs::path home = initHome(name);
@@ -192,7 +264,7 @@ TEST(Study, TheExampleGivesTheSameBytesOnOneThreadAndOnFour) {
   const RunResult four = run(
       qeltExecutable(), {"study", "sample-study.toml", "--threads", "4", "--out", "four"}, home);
   ASSERT_EQ(four.status, 0) << four.err;
-  EXPECT_EQ(csvRows(home / "one" / "study.csv").size(), 8u);
+  EXPECT_EQ(csvRows(home / "one" / "study.csv").size(), 12u);
   EXPECT_TRUE(treeOf(home / "one") == treeOf(home / "four"));
   EXPECT_FALSE(fs::exists(home / "sample")) << "the study never writes the home";
 }
@@ -224,7 +296,7 @@ TEST(StudyKillTest, AStudyKilledAndRunAgainEndsAsOneUninterruptedRun) {
   ASSERT_EQ(run(qeltExecutable(), {"study", "sample-study.toml", "--out", "whole"}, home).status,
             0);
   const auto whole = treeOf(home / "whole");
-  for (int delayMs : {2, 5, 10, 20}) {
+  for (int delayMs : {5, 20, 60, 150}) {
     SCOPED_TRACE(delayMs);
     const std::string out = "killed-" + std::to_string(delayMs);
     runKilledAfter(qeltExecutable(), {"study", "sample-study.toml", "--out", out}, home,
@@ -251,6 +323,24 @@ TEST(StudyConcurrentTest, TwoRunsOnOneOutputDirectoryShareItsScenariosAndSteps) 
   EXPECT_TRUE(treeOf(home / "whole") == treeOf(home / "shared"));
 }
 
+TEST(Study, AScenarioThatFailsIsReportedInItsRowAndTheRunEndsWithStatus1) {
+  // A candidate whose ".net" ends early: its import fails when the study runs.
+  const fs::path home = initHome("study-failing");
+  writeFile(home / "import" / "file" / "broken.net", " 3 \r\n 1  1 \r\n");
+  writeFile(home / "import" / "file" / "broken.hbt", " 1 \r\n");
+  writeFile(home / "filebib", "sample   net\r\nbroken   net\r\n");
+  writeFile(home / "broken.toml",
+            "network = \"broken\"\nanalyses = [\"aloha\"]\n"
+            "[[layout]]\nstations = [{ x = 280.5, y = 183.5 }]\n");
+  const RunResult result = run(qeltExecutable(), {"study", "broken.toml"}, home);
+  EXPECT_EQ(result.status, 1);
+  const auto rows = csvRows(home / "broken" / "study.csv");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("status"), "failed");
+  EXPECT_NE(rows[0].at("message").find("broken.net"), std::string::npos) << rows[0].at("message");
+  EXPECT_FALSE(fs::exists(home / "broken" / "scenarios" / rows[0].at("scenario") / ".complete"));
+}
+
 struct BadStudy {
   const char* what;
   std::string text;
@@ -265,7 +355,7 @@ TEST(Study, ABadStudyFileEndsWithOneLineAndWritesNothing) {
       {"wrong type", "network = \"sample\"\nsection_km = \"half\"\n" + layout,
        "line 2: section_km: a number is needed, not a text"},
       {"refused by the dialog", "network = \"sample\"\n[assignment]\ndelay_b = [4, 6.5]\n" + layout,
-       "line 3: assignment.delay_b: the dialog takes 2 <= B <= 6"},
+       "line 3: assignment.delay_b: the value must be from 2 to 6"},
       {"outside the map window",
        "network = \"sample\"\n[[layout]]\nstations = [{ x = 700, y = 100 }]\n",
        "line 3: layout[1].stations[1]: the position is outside the map window of aloha"},
