@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "commands/study/StepCache.h"
 #include "commands/study/StudyLimits.h"
 #include "radio/BaseStations.h"
 #include "shell/DataReader.h"
@@ -107,12 +108,6 @@ class Checker {
 std::string trimmed(std::string name) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;
-}
-
-std::string directoryText(const fs::path& directory) {
-  std::string text = directory.string();
-  if (text.empty() || text.back() != directorySeparator) text += directorySeparator;
-  return text;
 }
 
 // The network of `name` in `home`: a known one of "variant", else a candidate of "filebib".

@@ -33,6 +33,11 @@ struct StudyLayout {
   std::vector<StudyStation> stations;  // in placement order, at least one
 };
 
+// The files of a known network's working directory that the study starts from, as netsel and
+// the programs after it do.
+inline constexpr std::array<const char*, 6> networkFileNames = {
+    "knopen", "schakels", "stuur.var", "ODmatrix", "number.mes", "transmit"};
+
 // Where the network comes from: a working directory of the home, or an import candidate.
 struct NetworkSource {
   std::string name;  // without padding blanks

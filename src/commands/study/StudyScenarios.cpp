@@ -3,7 +3,9 @@
 #include <set>
 
 #include "commands/study/PlainNumber.h"
+#include "commands/study/StepCache.h"
 #include "commands/study/StudyDigest.h"
+#include "shell/DataFilePath.h"
 #include "shell/Version.h"
 
 namespace qelt::study {
@@ -37,9 +39,8 @@ std::string networkDigest(const NetworkSource& network) {
     for (const char* extension : {".net", ".hbt"})
       digest.addFile(network.importDir / "file" / (network.name + extension));
   } else {
-    for (const char* name :
-         {"knopen", "schakels", "stuur.var", "odmatrix", "number.mes", "transmit"})
-      digest.addFile(network.workDir / name);
+    for (const char* name : networkFileNames)
+      digest.addFile(dataFilePath(directoryText(network.workDir), name));
   }
   return digest.hex();
 }

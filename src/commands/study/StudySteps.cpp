@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The files of a network's working directory that netsel and the programs after it start from.
-constexpr const char* networkFiles[] = {"knopen",   "schakels",   "stuur.var",
-                                        "ODmatrix", "number.mes", "transmit"};
-
 std::string stepDigest(std::string_view kind, std::initializer_list<std::string_view> parts) {
   Digest digest;
   digest.add(kind).add(qeltVersion);
@@ -37,7 +33,7 @@ std::string valuesText(const Scenario& scenario, std::string_view table) {
 
 void copyNetwork(const NetworkSource& network, const std::string& workDir) {
   const std::string from = directoryText(network.workDir);
-  for (const char* name : networkFiles) {
+  for (const char* name : networkFileNames) {
     fs::copy_file(dataFilePath(from, name), dataFilePath(workDir, name),
                   fs::copy_options::overwrite_existing);
   }
