@@ -17,7 +17,6 @@
 #include "radio/ThroughputRun.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"
-#include "shell/DataWriter.h"
 #include "shell/FatalError.h"
 #include "shell/RandomSource.h"
 
