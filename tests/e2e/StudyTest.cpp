@@ -177,10 +177,6 @@ const std::vector<Layout> wholeLayouts = {
      layouts[1].alohaKeys, ""},
 };
 
-// The files msgsim and msgsort write.
-const std::vector<std::string> simulationFiles = {
-    "wfs.xy", "number.mes", "wfa.10", "fclr", "sorts", "transmit", "wfa.11", "wfa.15", "wfa.23"};
-
 class StudySimulationAgainstPrograms : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(StudySimulationAgainstPrograms, MessagesSortAndStationCountsAreThePrograms) {
@@ -214,7 +210,9 @@ TEST_P(StudySimulationAgainstPrograms, MessagesSortAndStationCountsAreTheProgram
           scenario = out / "scenarios" / row.at("scenario");
       }
       ASSERT_FALSE(scenario.empty());
-      expectSameFiles(work, scenario, simulationFiles);
+      const auto programFiles = checks::simulationOutputFiles(work);
+      for (const auto& [name, contents] : checks::simulationOutputFiles(scenario))
+        EXPECT_EQ(contents, programFiles.at(name)) << name << " differs";
       const auto stations = csvRows(scenario / "stations.csv");
       // thrsim: the traffic map, the two screens, the placement, Enter after every station's
       // view and after the last picture, then thrmenu's option 3 and "q".
