@@ -2,10 +2,12 @@
 #include "messages/MessageSimulation.h"
 
 #include <cassert>
+#include <cstdio>
 #include <memory>
 
 #include "messages/MessageRecord.h"
 #include "messages/SpeedClassColour.h"
+#include "network/NetworkChecks.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"
 #include "shell/DataWriter.h"
@@ -54,9 +56,27 @@ void readDelayTimes(const std::string& path, std::vector<float>& cost) {
     if (link < 1 || link > linkCount)
       throw FatalError(path, "record " + std::to_string(k) + " names link " + std::to_string(link) +
                                  ", but the network has links 1 to " + std::to_string(linkCount));
+    checkTravelTime(minutes, link, path);
     cost[static_cast<std::size_t>(link)] = minutes;
   }
   reader.close();
+}
+
+// The draws and the probe vehicles a percentage asks of the OD matrix, bounded before the
+// first draw, so that a demand far beyond any road ends at once rather than after hours.
+void checkProbeDrawSize(const ProbeDrawSize& size, const std::string& odPath) {
+  auto whole = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return std::string(text);
+  };
+  if (size.wholeVehicles > maxProbeDraws)
+    throw FatalError(odPath, "holds " + whole(size.wholeVehicles) + " vehicles, more than the " +
+                                 whole(maxProbeDraws) + " a simulation draws from");
+  if (size.expectedProbes > maxExactCount)
+    throw FatalError(odPath, "about " + whole(size.expectedProbes) +
+                                 " probe vehicles: numbers above " + std::to_string(maxExactCount) +
+                                 " cannot be written exactly; choose a smaller percentage");
 }
 
 SimulationNetwork loadSimulationNetwork(const std::string& work,
@@ -108,17 +128,20 @@ MessageSimulation::MessageSimulation(std::string workDir, int threads,
 
 const ProbeDraw& MessageSimulation::drawProbeVehicles(float percentage) {
   percentage_ = percentage;
-  draw_ = qelt::drawProbeVehicles(net_.odMatrix, percentage, random_,
-                                  [&](const ProbePair& pair, double total, std::int32_t probes) {
-                                    observer_.probePairDrawn(pair, total, probes);
-                                  });
   const std::string odPath = dataFilePath(workDir_, "ODmatrix");
+  checkProbeDrawSize(probeDrawSize(net_.odMatrix, percentage), odPath);
+  draw_ = qelt::drawProbeVehicles(
+      net_.odMatrix, percentage, random_,
+      [&](const ProbePair& pair, double total, std::int32_t probes) {
+        observer_.probePairDrawn(pair, total, probes);
+      },
+      maxExactCount);
   if (draw_.total == 0)
     throw FatalError(odPath, "the OD matrix holds no trips, so there are no vehicles to simulate");
   const std::int32_t np = draw_.probeCount;
   if (np > maxExactCount)
-    throw FatalError(odPath, std::to_string(np) + " probe vehicles: numbers above " +
-                                 std::to_string(maxExactCount) +
+    throw FatalError(odPath, "more than " + std::to_string(maxExactCount) +
+                                 " probe vehicles: numbers above " + std::to_string(maxExactCount) +
                                  " cannot be written exactly; choose a smaller percentage");
   vehicles_ = assignVehicleNumbers(draw_.pairs, np, random_);
   return draw_;

@@ -94,7 +94,8 @@ struct MessageSimulationSummary {
 // of threads.
 //
 // Every input is read before a file is replaced: the constructor reads "knopen", "schakels",
-// "stuur.var", "ODmatrix", "DELAY" and "transmit"; runTrips reads "number.mes" and the twenty
+// "stuur.var", "ODmatrix", "DELAY" (a negative or non-finite time is a FatalError) and
+// "transmit"; runTrips reads "number.mes" and the twenty
 // route-tree files while its files are still being written, and replaces "wfS.xy", "wfa.10",
 // "number.mes" and the time-class files "wfa.11" .. "wfa.23" only when every trip is done;
 // finish writes "fclr" and record 3 of "transmit". A failure is a FatalError naming the file and
@@ -109,8 +110,10 @@ class MessageSimulation {
   const SimulationNetwork& network() const { return net_; }
 
   // Draws the probe vehicles with the percentage P (after probePercentageFromEntry) and numbers
-  // them. An OD matrix without trips, and more probe vehicles than the files count exactly
-  // (maxExactCount), are FatalErrors naming "ODmatrix".
+  // them. An OD matrix without trips, more whole vehicles than maxProbeDraws, and more probe
+  // vehicles than the files count exactly (maxExactCount) are FatalErrors naming "ODmatrix";
+  // the last two are known from probeDrawSize before the first draw, and a draw that passes
+  // the limit by chance ends there.
   const ProbeDraw& drawProbeVehicles(float percentage);
   const std::vector<ProbeVehicle>& vehicles() const { return vehicles_; }  // 1..NP
 

@@ -1,6 +1,7 @@
 // Drawing and numbering the probe vehicles, and the map scale.
 #include "messages/ProbeVehicles.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -19,8 +20,18 @@ float mapDistance(const Node& a, const Node& b) {
 
 }  // namespace
 
+ProbeDrawSize probeDrawSize(const OdMatrix& matrix, float percentage) {
+  ProbeDrawSize size;
+  for (const float q : matrix.trips)
+    if (q >= 1) size.wholeVehicles += std::floor(static_cast<double>(q));
+  const double share = std::min(1.0, std::max(0.0, static_cast<double>(percentage) / 100.0));
+  const double rounding = share < 1 ? 1.0 / (1 << 24) : 0.0;
+  size.expectedProbes = size.wholeVehicles * std::min(1.0, share + rounding);
+  return size;
+}
+
 ProbeDraw drawProbeVehicles(const OdMatrix& matrix, float percentage, RandomSource& random,
-                            const ProbePairShown& shown) {
+                            const ProbePairShown& shown, std::int32_t stopAbove) {
   ProbeDraw draw;
   std::array<float, 256> draws;
   const int n = matrix.nodeCount;
@@ -29,8 +40,9 @@ ProbeDraw drawProbeVehicles(const OdMatrix& matrix, float percentage, RandomSour
       const float q = matrix.at(i, j);
       draw.total += q;
       // One draw for k = 1, 2, ... while k <= q.
+      assert(!(q >= 0x1p63f));
       std::int64_t left = q >= 1 ? static_cast<std::int64_t>(std::floor(q)) : 0;
-      std::int32_t count = 0;
+      std::int64_t count = 0;
       while (left > 0) {
         const std::size_t batch = static_cast<std::size_t>(
             std::min<std::int64_t>(left, static_cast<std::int64_t>(draws.size())));
@@ -38,10 +50,14 @@ ProbeDraw drawProbeVehicles(const OdMatrix& matrix, float percentage, RandomSour
         for (std::size_t k = 0; k < batch; ++k)
           if (draws[k] * 100.0f <= percentage) ++count;
         left -= static_cast<std::int64_t>(batch);
+        if (draw.probeCount + count > stopAbove) {
+          draw.probeCount = stopAbove + 1;
+          return draw;
+        }
       }
       if (count == 0) continue;
-      draw.probeCount += count;
-      draw.pairs.push_back({i, j, q, count});
+      draw.probeCount += static_cast<std::int32_t>(count);
+      draw.pairs.push_back({i, j, q, static_cast<std::int32_t>(count)});
       if (shown) shown(draw.pairs.back(), draw.total, draw.probeCount);
     }
   }

@@ -2,6 +2,7 @@
 // order, each with its route tree and departure minute; and the map scale of the network.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,10 +43,28 @@ struct ProbeDraw {
 using ProbePairShown =
     std::function<void(const ProbePair& pair, double totalSoFar, std::int32_t probeCountSoFar)>;
 
+// What a draw out of `matrix` takes, known before its first number is drawn.
+struct ProbeDrawSize {
+  double wholeVehicles =
+      0;  // the draws: the whole vehicles of every pair with a demand of 1 or more
+  // The probe vehicles to expect: wholeVehicles x P / 100, plus the 2^-24 by which the
+  // single-precision comparison u x 100 <= P may take one grid step of u more.
+  double expectedProbes = 0;
+};
+
+ProbeDrawSize probeDrawSize(const OdMatrix& matrix, float percentage);
+
+// The most draws a simulation makes out of an OD matrix: a few seconds of drawing.
+inline constexpr double maxProbeDraws = 2e9;
+
 // Every whole vehicle of every OD pair (one draw u each; a fraction of a demand is counted in
-// the total but never drawn) is a probe vehicle when u x 100 <= percentage.
+// the total but never drawn) is a probe vehicle when u x 100 <= percentage. Counted in 64 bits;
+// a draw that passes `stopAbove` probe vehicles ends there, with probeCount stopAbove + 1 and
+// the pairs drawn so far, since no caller can number more. The caller bounds the draws first
+// (probeDrawSize): every pair's demand must be below 2^63.
 ProbeDraw drawProbeVehicles(const OdMatrix& matrix, float percentage, RandomSource& random,
-                            const ProbePairShown& shown = {});
+                            const ProbePairShown& shown = {},
+                            std::int32_t stopAbove = INT32_MAX - 1);
 
 // Numbers the probe vehicles 1..NP in a random order over the pairs, and gives each a tree
 // number (u x 20 + 0.5 rounded down: 1..19 with 1/20 each, 0 and 20 with 1/40) and a departure

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "network/NetworkChecks.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"
 #include "shell/DataWriter.h"
@@ -36,6 +37,7 @@ std::vector<LinkTraffic> loadLinkTraffic(const std::string& path) {
     link.to = reader.readNumber();
     link.travelTime = reader.readNumber();
     link.flow = reader.readNumber();
+    checkTravelTime(link.travelTime, i, path);
     traffic.push_back(link);
   }
   return traffic;

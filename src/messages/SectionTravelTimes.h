@@ -19,7 +19,8 @@ struct LinkTraffic {
 };
 
 // "tijdflow" / "tijdflow.sec": the count, then one record of four values per link, returned at
-// indexes 1..count (index 0 holds zeros). A missing or short file is a FatalError naming it.
+// indexes 1..count (index 0 holds zeros). A missing or short file, or a travel time that is
+// negative or not finite, is a FatalError naming it (and the link).
 std::vector<LinkTraffic> loadLinkTraffic(const std::string& path);
 
 // Writes the count and the records 1..size-1, four values per line with zone separators.

@@ -24,8 +24,6 @@ namespace qelt {
 
 namespace {
 
-constexpr std::size_t maxNameLength = 8;
-
 std::string_view withoutPadding(std::string_view name) {
   std::size_t end = name.find_last_not_of(' ');
   return name.substr(0, end == std::string_view::npos ? 0 : end + 1);
@@ -67,11 +65,14 @@ std::pair<int, int> translateNetFile(DataReader& net, const std::string& dir) {
   const int linkCount = checkedCount(linkCountValue, "link", path);
   schakels.writeNumber(linkCountValue);
   for (int l = 1; l <= linkCount; ++l) {
+    float record[9] = {};
     for (int value = 1; value <= 8; ++value) {
       const float number = value <= 2 ? readAsWritten(net) : net.readNumber();
       if (value <= 2) checkedNodeNumber(number, l, nodeCount, path);
+      record[value] = number;
       schakels.writeNumber(number, value < 8 ? Separator::zone : Separator::lineEnd);
     }
+    checkLinkCosts(record[4], record[5], record[6], l, path);
   }
 
   DataWriter stuur(dataFilePath(dir, "stuur.var"));
@@ -159,17 +160,6 @@ void removeStaleBuildingDirectories(const std::string& home, const std::string& 
 }
 
 }  // namespace
-
-bool isPlainName(std::string_view name) {
-  const std::string_view bare = withoutPadding(name);
-  if (bare.empty() || bare.size() > maxNameLength) return false;
-  for (char c : bare) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '_' || c == '-';
-    if (!plain) return false;
-  }
-  return true;
-}
 
 ImportedNetwork importNetwork(const std::string& home, const std::string& importDir,
                               std::string_view name) {

@@ -5,11 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace qelt {
+#include "shell/NetworkName.h"
 
-// Whether a network name may become a directory name: after its trailing padding blanks are
-// dropped, one to eight letters, digits, "_" or "-".
-bool isPlainName(std::string_view name);
+namespace qelt {
 
 // What the import made.
 struct ImportedNetwork {
@@ -33,7 +31,9 @@ struct ImportedNetwork {
 // home + NAME without the marker ("directory already exists"); a missing, short or malformed import
 // file; a ".hbt" ending in blank lines (the copy reads past the end); a ".hbt" with fewer than
 // N x N trip counts; a link whose end node is not a node 1..N (the network could not be
-// sectioned). The caller changes the current directory to home, as netsel does after an import.
+// sectioned); a link whose capacity, Tmin or length is negative or not finite (the route search
+// and the assignment could not bear it; a length of 0 is allowed). The caller changes the current
+// directory to home, as netsel does after an import.
 ImportedNetwork importNetwork(const std::string& home, const std::string& importDir,
                               std::string_view name);
 

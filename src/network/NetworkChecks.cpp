@@ -1,4 +1,4 @@
-// Counts and link end nodes, checked where they are read.
+// Counts, link end nodes and link costs, checked where they are read.
 #include "network/NetworkChecks.h"
 
 #include <cmath>
@@ -41,6 +41,28 @@ int checkedNodeNumber(float value, int link, int nodeCount, const std::string& p
                                " is not a node of the network (" + nodes + ")");
   }
   return node;
+}
+
+namespace {
+
+void checkLinkValue(float value, const char* what, const char* unit, int link,
+                    const std::string& path) {
+  if (std::isfinite(value) && value >= 0) return;
+  throw FatalError(path, "link " + std::to_string(link) + ": the " + what + " " + shown(value) +
+                             unit + " is " + (std::isfinite(value) ? "negative" : "not finite") +
+                             "; it must be 0 or more");
+}
+
+}  // namespace
+
+void checkLinkCosts(float capacity, float tMin, float lengthKm, int link, const std::string& path) {
+  checkLinkValue(capacity, "capacity (value 4)", "", link, path);
+  checkLinkValue(tMin, "travel time Tmin (value 5)", " minutes", link, path);
+  checkLinkValue(lengthKm, "length (value 6)", " km", link, path);
+}
+
+void checkTravelTime(float minutes, int link, const std::string& path) {
+  checkLinkValue(minutes, "travel time", " minutes", link, path);
 }
 
 }  // namespace qelt

@@ -1,4 +1,4 @@
-// Checks shared by the network loaders and the import: counts and link end nodes.
+// Checks shared by the network loaders and the import: counts, link end nodes and link costs.
 #pragma once
 
 #include <string>
@@ -17,5 +17,14 @@ int readCount(DataReader& reader, const std::string& what);
 // The node number a link end value stands for (its nearest integer); a FatalError naming the
 // file, the link and the node when it is not a node 1..nodeCount.
 int checkedNodeNumber(float value, int link, int nodeCount, const std::string& path);
+
+// The costs a link's record gives the route search and the maps: capacity (value 4), Tmin
+// (value 5) and length (value 6) must be finite and 0 or more (a length of 0 is allowed). A
+// FatalError names the file, the link and the value otherwise.
+void checkLinkCosts(float capacity, float tMin, float lengthKm, int link, const std::string& path);
+
+// A travel time read from `path` for `link`: finite and 0 or more, else a FatalError naming the
+// file and the link.
+void checkTravelTime(float minutes, int link, const std::string& path);
 
 }  // namespace qelt

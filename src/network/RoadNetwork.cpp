@@ -66,6 +66,7 @@ std::vector<Link> loadLinks(const std::string& path, int nodeCount, ValueForm fo
     link.lengthKm = reader.readNumber();
     link.value7 = reader.readNumber();
     link.value8 = reader.readNumber();
+    checkLinkCosts(link.capacity, link.tMin, link.lengthKm, l, path);
     links.push_back(link);
   }
   return links;

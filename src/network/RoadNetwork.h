@@ -83,7 +83,8 @@ int nearestInteger(double value);
 std::vector<Node> loadNodes(const std::string& path, ValueForm form);
 
 // "schakels" / "schakels.sec": the count L, then L records of eight values. A link whose end
-// node is not a node 1..nodeCount is a FatalError naming the file, the link and the node.
+// node is not a node 1..nodeCount, or whose capacity, Tmin or length is negative or not finite
+// (checkLinkCosts), is a FatalError naming the file, the link and the value.
 std::vector<Link> loadLinks(const std::string& path, int nodeCount, ValueForm form);
 
 // "stuur.var": five values.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -28,7 +29,10 @@ bool isDigit(char c) {
 }
 
 std::string readWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (path.find('\0') != std::string::npos)
+    throw FatalError(path.substr(0, path.find('\0')), "the file name holds a NUL byte");
+  // Not blocking, so that a FIFO is refused at once instead of waiting for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     int error = errno;
     throw FatalError(path, error == ENOENT ? std::string("file not found")
@@ -36,9 +40,12 @@ std::string readWholeFile(const std::string& path) {
   }
   std::string content;
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const bool directory = S_ISDIR(status.st_mode);
     ::close(fd);
-    throw FatalError(path, "cannot read: it is a directory");
+    throw FatalError(path, directory ? "cannot read: it is a directory"
+                                     : "cannot read: it is not a regular file (a device, a FIFO "
+                                       "or a socket)");
   }
   if (status.st_size > 0) content.reserve(static_cast<std::size_t>(status.st_size));
   char chunk[1 << 16];
@@ -54,6 +61,12 @@ std::string readWholeFile(const std::string& path) {
     content.append(chunk, static_cast<std::size_t>(got));
   }
   ::close(fd);
+  if (const std::size_t nul = content.find('\0'); nul != std::string::npos) {
+    const auto line =
+        1 + std::count(content.begin(), content.begin() + static_cast<long>(nul), '\n');
+    throw FatalError(path,
+                     "line " + std::to_string(line) + ": a NUL byte; this is not a text data file");
+  }
   return content;
 }
 

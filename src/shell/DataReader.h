@@ -8,8 +8,10 @@
 namespace qelt {
 
 // Reads a whole data file at open and hands out its fields. Every failure is a FatalError that
-// names the path and, where it applies, the line and field: a missing file, a read past the end,
-// a field that is not a number, or a number too large for the integer read.
+// names the path and, where it applies, the line and field: a missing file, one that is not a
+// regular file (a device or a FIFO is refused at open, never read), a NUL byte in the name or
+// the content, a read past the end, a field that is not a number, or a number too large for the
+// integer read.
 class DataReader {
  public:
   explicit DataReader(std::string path);
@@ -23,6 +25,8 @@ class DataReader {
   void close() {}
 
   const std::string& path() const { return path_; }
+  // The line of the field read last (1 before the first read).
+  int fieldLine() const { return fieldLine_ == 0 ? 1 : fieldLine_; }
 
  private:
   double readNumberField(std::string_view what);

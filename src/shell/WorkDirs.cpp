@@ -6,28 +6,59 @@
 #include "shell/DataReader.h"
 #include "shell/DataWriter.h"
 #include "shell/FatalError.h"
+#include "shell/NetworkName.h"
+#include "shell/NumberForm.h"
 
 namespace qelt {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A directory text of "instel", checked as it is read: one that a data file cannot hold is not
+// the directory the user meant.
+std::string readDirectoryText(DataReader& instel, const char* what) {
+  std::string directory = instel.readText();
+  if (auto problem = directoryTextProblem(directory))
+    throw FatalError(instel.path(), "line " + std::to_string(instel.fieldLine()) + ": the " + what +
+                                        " directory \"" + directory + "\" " + *problem);
+  return directory;
+}
+
+// The count of networks: a count beyond what a list can hold is too large, not negative.
+long readNetworkCount(DataReader& variant, bool integers) {
+  const double value = integers ? variant.readInteger() : variant.readNumber();
+  const double nearest = std::nearbyint(value);
+  if (nearest < 0) throw FatalError(variant.path(), "line 1: the count of networks is negative");
+  if (nearest > maxNetworkCount)
+    throw FatalError(variant.path(), "line 1: the count of networks " + formatNumber(value) +
+                                         "is too large (at most " +
+                                         std::to_string(maxNetworkCount) + ")");
+  return static_cast<long>(nearest);
+}
+
+}  // namespace
+
 void readSettings(WorkDirs& dirs, const std::string& path) {
   DataReader instel(path);
-  dirs.home = instel.readText();
-  dirs.import = instel.readText();
+  dirs.home = readDirectoryText(instel, "home");
+  dirs.import = readDirectoryText(instel, "import");
 }
 
 NetworkList readNetworkList(const std::string& path, WorkDirsForm form) {
   DataReader variant(path);
   const bool integers = form == WorkDirsForm::integerReads;
   NetworkList list;
-  const long count =
-      integers ? variant.readInteger() : std::lround(std::nearbyint(variant.readNumber()));
+  const long count = readNetworkCount(variant, integers);
   list.currentIndex = integers ? variant.readInteger() : variant.readNumber();
-  if (count < 0) throw FatalError(path, "line 1: the count of networks is negative");
   for (long i = 0; i < count; ++i) {
     NetworkEntry entry;
     entry.name = variant.readText();
+    // The name becomes a directory below home: "../outside" would lead out of it.
+    if (!isPlainName(entry.name))
+      throw FatalError(path, "line " + std::to_string(variant.fieldLine()) + ": \"" + entry.name +
+                                 "\" is not a plain network name (one to eight letters, digits, "
+                                 "\"_\" or \"-\")");
     entry.sectionLengthKm = integers ? variant.readInteger() : variant.readNumber();
     entry.explanation = variant.readText();
     list.entries.push_back(std::move(entry));

@@ -41,11 +41,16 @@ enum class WorkDirsForm { standard, doubledSeparator, integerReads };
 
 inline constexpr char directorySeparator = '/';
 
-// Reads the two directory texts of "instel" at `path` (in the start directory by default).
+// The most networks "variant" may list: msgsort reads the count as a 16-bit integer.
+inline constexpr long maxNetworkCount = 32767;
+
+// Reads the two directory texts of "instel" at `path` (in the start directory by default). A
+// text that a data file cannot hold (directoryTextProblem) is a FatalError naming the line.
 void readSettings(WorkDirs& dirs, const std::string& path = "instel");
 
 // Reads "variant" at `path`. With integerReads the count, index and section lengths are read as
-// 16-bit integers. The count must be matched by the records that follow.
+// 16-bit integers. The count must be matched by the records that follow and lie within
+// 0..maxNetworkCount; every name must be plain (isPlainName), else a FatalError names the line.
 NetworkList readNetworkList(const std::string& path, WorkDirsForm form = WorkDirsForm::standard);
 
 // Writes "variant": the count, the index, then three lines per entry.

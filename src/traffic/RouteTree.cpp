@@ -107,8 +107,9 @@ void buildRouteTree(int origin, std::span<const float> costs, const LinkIndexTab
 
     for (const OutLink& out : table.outLinks(u)) {
       const float k = cost[out.link];
-      if (k == 0) continue;  // no link
-      assert(k > 0 || k != k);
+      // 0 is no link. A negative or NaN cost, which the readers refuse, is passed over too: it
+      // could lower a label below the mark of a scanned node and scan that node again.
+      if (!(k > 0)) continue;
       const int j = out.to;
       // A scanned node's -1 fails this test: it is never marked or changed again.
       const float offered = labelU + k;

@@ -39,8 +39,9 @@ class RouteSearchWorkspace {
 };
 
 // Fills `tree` with the shortest routes from `origin` (1..N) over costs[l] for link l (an array
-// of L + 1 entries; index 0 unused). A cost of exactly 0 stands for a missing link; the other
-// costs must not be negative.
+// of L + 1 entries; index 0 unused). A cost of exactly 0 stands for a missing link; so does a
+// negative or NaN cost, which no reader lets through, so that the search stays within its
+// bounds on any costs it is given.
 //
 // The tree is exactly that of the label-correcting search on the dense node-pair table, label by
 // label and predecessor by predecessor in single precision: labels start at kUnreachedDistance;
