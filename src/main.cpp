@@ -220,10 +220,14 @@ int main(int argc, char** argv) {
   }
   if (command == "init") {
     if (args.size() != 1) return usageError("init needs one directory");
+    if (args[0].empty()) return usageError("init needs a directory, not an empty name");
     try {
       qelt::initHome(args[0]);
     } catch (const qelt::FatalError& error) {
       std::fprintf(stderr, "qelt init: %s\n", error.what());
+      return 1;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "qelt init: %s: %s\n", args[0].c_str(), error.what());
       return 1;
     }
     std::printf(

@@ -7,6 +7,7 @@
 #include "programs/ProgramTable.h"
 #include "shell/DataWriter.h"
 #include "shell/FatalError.h"
+#include "shell/NetworkName.h"
 #include "shell/WorkDirs.h"
 
 namespace qelt {
@@ -42,8 +43,13 @@ void linkPrograms(const fs::path& home) {
 }
 
 void initHome(const fs::path& directory) {
-  const fs::path home = fs::absolute(directory).lexically_normal();
+  if (directory.empty()) throw FatalError("", "the home directory is an empty name");
   std::error_code error;
+  const fs::path home = fs::absolute(directory, error).lexically_normal();
+  if (error) throw FatalError(directory.string(), "cannot be made absolute: " + error.message());
+  // "instel" holds the directory as a field of a data file, which must read back unchanged.
+  if (auto problem = directoryTextProblem(asDirectoryText(home / "import")))
+    throw FatalError(home.string(), "cannot be a home: its path " + *problem);
   if (fs::exists(home, error)) {
     if (!fs::is_directory(home, error)) throw FatalError(home.string(), "is not a directory");
     if (!fs::is_empty(home, error))

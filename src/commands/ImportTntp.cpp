@@ -26,7 +26,7 @@ constexpr const char* usageText =
     "                  it or --unit-km, coordinates are taken as degrees only when they lie\n"
     "                  in their range, far from 0, 0 for the size of the network, and agree\n"
     "                  with the link lengths where --length-unit gives these a unit\n"
-    "--unit-km FACTOR  the node coordinates are planar, FACTOR km per unit\n"
+    "--unit-km FACTOR  the node coordinates are planar, FACTOR km per unit (1e-6 to 1e3)\n"
     "--length-unit U   the unit of the TNTP link lengths; without it every length is the\n"
     "                  straight line between the nodes\n"
     "--time-unit U     the unit of the free-flow times (default min; MINUTES: minutes per\n"
@@ -34,6 +34,10 @@ constexpr const char* usageText =
     "                  without a time are travelled at 50 km/h.\n"
     "Without --nodes the nodes are placed by a force-directed layout and the lengths follow\n"
     "from the free-flow times at 50 km/h.\n";
+
+// The planar units --unit-km may name: from a millimetre to a thousand km per unit.
+constexpr double minKmPerUnit = 1e-6;
+constexpr double maxKmPerUnit = 1e3;
 
 int usageError(const std::string& problem) {
   std::fprintf(stderr, "qelt import-tntp: %s\n%s", problem.c_str(), usageText);
@@ -85,8 +89,8 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args,
       request.name = args[++i];
     } else if (arg == "--unit-km") {
       const auto factor = positiveNumber(args[++i]);
-      if (!factor)
-        return "--unit-km needs a positive number of km per unit, not \"" + args[i] + "\"";
+      if (!factor || *factor < minKmPerUnit || *factor > maxKmPerUnit)
+        return "--unit-km needs a number of km per unit from 1e-6 to 1e3, not \"" + args[i] + "\"";
       request.options.kmPerCoordinate = *factor;
     } else if (arg == "--length-unit") {
       const auto unit = lengthUnitNamed(args[++i]);
@@ -107,6 +111,7 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args,
     }
   }
   if (!home) return "no home directory given";
+  if (home->empty()) return "the home directory is an empty name";
   if (request.netPath.empty()) return "no network file given (--net)";
   if (request.tripsPath.empty()) return "no trip file given (--trips)";
   if (request.name.empty()) return "no network name given (--name)";

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "network/NetworkChecks.h"
@@ -80,6 +81,17 @@ ControlValues loadControlValues(const std::string& path) {
   values.y0 = reader.readNumber();
   values.mapUnitsPerKm = reader.readNumber();
   values.value5 = reader.readNumber();
+  return values;
+}
+
+ControlValues loadScaledControlValues(const std::string& path) {
+  const ControlValues values = loadControlValues(path);
+  if (!(std::isfinite(values.mapUnitsPerKm) && values.mapUnitsPerKm > 0)) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.7g", values.mapUnitsPerKm);
+    throw FatalError(
+        path, "value 4: the map scale " + std::string(shown) + " map units per km must be above 0");
+  }
   return values;
 }
 

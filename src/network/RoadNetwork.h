@@ -90,6 +90,10 @@ std::vector<Link> loadLinks(const std::string& path, int nodeCount, ValueForm fo
 // "stuur.var": five values.
 ControlValues loadControlValues(const std::string& path);
 
+// "stuur.var" for a program that turns map units into km: the map scale (value 4) must be
+// finite and above 0, else a FatalError naming the file (every distance would be NaN).
+ControlValues loadScaledControlValues(const std::string& path);
+
 // "ODmatrix": the leading number, then nodeCount x nodeCount trips.
 OdMatrix loadOdMatrix(const std::string& path, int nodeCount);
 

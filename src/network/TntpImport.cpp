@@ -44,10 +44,19 @@ struct TextLine {
   std::string text;
 };
 
-std::vector<TextLine> readLines(const std::string& path) {
+// A TNTP file, which must be a regular file: a device such as /dev/zero would be read without end,
+// and a FIFO would wait for a writer.
+void checkRegularFile(const std::string& path) {
   std::error_code error;
-  if (!fs::exists(path, error)) throw FatalError(path, "file not found");
-  if (fs::is_directory(path, error)) throw FatalError(path, "cannot read: it is a directory");
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) throw FatalError(path, "file not found");
+  if (fs::is_directory(status)) throw FatalError(path, "cannot read: it is a directory");
+  if (!fs::is_regular_file(status))
+    throw FatalError(path, "cannot read: it is not a regular file (a device, a FIFO or a socket)");
+}
+
+std::vector<TextLine> readLines(const std::string& path) {
+  checkRegularFile(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw FatalError(path, "cannot read the file");
   std::vector<TextLine> lines;
@@ -55,6 +64,8 @@ std::vector<TextLine> readLines(const std::string& path) {
   int number = 0;
   while (std::getline(in, text)) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
+    // Editors on some systems begin a UTF-8 file with a byte-order mark.
+    if (number == 0 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     lines.push_back({++number, std::move(text)});
   }
   if (in.bad()) throw FatalError(path, "cannot read the file");
@@ -370,6 +381,7 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 std::string wholeFile(const std::string& path) {
+  checkRegularFile(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw FatalError(path, "cannot read the file");
   std::ostringstream content;

@@ -162,7 +162,7 @@ void runThroughputProgram(ProgramContext& context, RadioProgram program,
 
   const RoadNetwork sections = loadSectionedNetwork(dirs.workDir, ValueForm::integer16);
   const MapProjection projection =
-      mapProjectionOf(loadControlValues(dataFilePath(dirs.workDir, "stuur.var")));
+      mapProjectionOf(loadScaledControlValues(dataFilePath(dirs.workDir, "stuur.var")));
   TransmitRecord current = usableTransmitRecord(readTransmitRecords(dirs.workDir)[0]);
   TransmissionParams transmission = transmissionParamsOf(current);
   BaseStationTable table(stationCapacity(program));

@@ -28,7 +28,7 @@ std::optional<std::string> directoryTextProblem(std::string_view directory) {
     if (c == '\0') return "holds a NUL byte";
     if (c == '\r' || c == '\n') return "holds a line end";
     if (c == ',') return "holds a comma, which ends a field of a data file";
-    if (c == '"') return "holds a double quote, which a data file cannot keep in a field";
+    if (c == '"') return "holds a double quote, which a data file cannot keep";
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "holds a control character";
   }
   return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "programs/ProgramTable.h"
 #include "shell/DataWriter.h"
+#include "shell/NetworkName.h"
 #include "shell/Palette.h"
 #include "shell/ProgramStart.h"
 #include "shell/StandardFrame.h"
@@ -70,12 +71,16 @@ std::string editDirectory(Console& console, const std::string& label, std::strin
   printBlankPanelLines(console, 17, 21);
   console.moveCursor(17, panelColumn);
   const std::string entry = console.askText("     ");
-  if (!entry.empty()) directory = entry + directorySeparator;
+  // "instel" must read the directory back as it was typed; one it cannot hold is not taken.
+  const auto problem =
+      entry.empty() ? std::nullopt : directoryTextProblem(entry + directorySeparator);
+  if (!entry.empty() && !problem) directory = entry + directorySeparator;
   console.moveCursor(19, panelColumn);
-  console.printText("     De nieuwe " + label + "-directorie is: ");
+  console.printText(problem ? "     Not taken: the name "
+                            : "     De nieuwe " + label + "-directorie is: ");
   console.setColour(colour::yellow);
   console.moveCursor(20, panelColumn);
-  console.printText("     " + withoutLastCharacter(directory));
+  console.printText("     " + (problem ? *problem : withoutLastCharacter(directory)));
   console.moveCursor(23, panelColumn);
   console.waitForEnter("     <enter> to continue", true);
   console.setColour(colour::white);

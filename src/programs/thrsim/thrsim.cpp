@@ -42,7 +42,7 @@ void printFormattedAt(Console& console, int row, int column, std::string_view pa
 // "stuur.var", read on the way.
 ControlValues showTrafficState(Console& console, const std::string& workDir) {
   const RoadNetwork roads = loadRoadNetwork(workDir, ValueForm::integer16);
-  const ControlValues control = loadControlValues(dataFilePath(workDir, "stuur.var"));
+  const ControlValues control = loadScaledControlValues(dataFilePath(workDir, "stuur.var"));
   const std::string trafficPath = dataFilePath(workDir, "tijdflow");
   const std::vector<LinkTraffic> traffic = loadLinkTraffic(trafficPath);
   if (traffic.size() < roads.links.size()) {
