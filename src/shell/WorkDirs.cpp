@@ -25,14 +25,20 @@ std::string readDirectoryText(DataReader& instel, const char* what) {
   return directory;
 }
 
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
 // The count of networks: a count beyond what a list can hold is too large, not negative.
 long readNetworkCount(DataReader& variant, bool integers) {
   const double value = integers ? variant.readInteger() : variant.readNumber();
   const double nearest = std::nearbyint(value);
   if (nearest < 0) throw FatalError(variant.path(), "line 1: the count of networks is negative");
   if (nearest > maxNetworkCount)
-    throw FatalError(variant.path(), "line 1: the count of networks " + formatNumber(value) +
-                                         "is too large (at most " +
+    throw FatalError(variant.path(), "line 1: the count of networks " +
+                                         trimmed(formatNumber(value)) + " is too large (at most " +
                                          std::to_string(maxNetworkCount) + ")");
   return static_cast<long>(nearest);
 }
