@@ -27,6 +27,22 @@ TEST(DrawProbeVehicles, AtOneHundredPercentEveryWholeVehicleIsAProbeVehicle) {
   EXPECT_EQ(draw.pairs[1].count, 2) << "a demand of 2.7 draws two vehicles";
 }
 
+TEST(DrawProbeVehicles, ItsSizeIsKnownBeforeTheFirstDrawAndADrawPastItsLimitEndsThere) {
+  // Demands of 1e19 and 1e12 trips: counted in doubles, never in 32 bits.
+  const ProbeDrawSize huge = probeDrawSize(matrixOf(2, {1e19f, 1e12f, 2.7f, -4}), 0.1f);
+  EXPECT_DOUBLE_EQ(huge.wholeVehicles, double(1e19f) + double(1e12f) + 2)
+      << "whole vehicles of every pair with a demand of 1 or more";
+  EXPECT_NEAR(huge.expectedProbes, huge.wholeVehicles * (0.001 + 1.0 / (1 << 24)),
+              huge.expectedProbes * 1e-6);
+  EXPECT_DOUBLE_EQ(probeDrawSize(matrixOf(1, {1000}), 100).expectedProbes, 1000)
+      << "at 100 % every vehicle, and no more";
+
+  RandomSource random;
+  const ProbeDraw draw = drawProbeVehicles(matrixOf(2, {600, 600, 600, 600}), 100, random, {}, 700);
+  EXPECT_EQ(draw.probeCount, 701) << "the limit passed";
+  EXPECT_LT(random.position(), 1024u) << "no pair drawn to its end after the limit";
+}
+
 TEST(DrawProbeVehicles, AVehicleIsAProbeVehicleWhenItsDrawTimes100IsAtMostThePercentage) {
   const std::vector<float> trips = {400, 0, 250, 1000};
   RandomSource random;

@@ -535,6 +535,29 @@ TEST_F(DataFileTest, FieldThatIsNotANumberIsAFatalErrorNamingIt) {
               "line 1, field 1: \"" + std::string(c.field) + "\" is not a number");
 }
 
+// Files that are not text data files are refused at open with what they are: a device or a FIFO
+// (never read, so /dev/zero cannot fill the memory and a FIFO cannot wait for a writer), a NUL
+// byte in the content or in the name.
+TEST_F(DataFileTest, ADeviceAFifoAndANulByteAreRefusedAtOpen) {
+  auto problemOpening = [](const std::string& name) {
+    try {
+      DataReader reader(name);
+    } catch (const FatalError& error) {
+      return error.problem();
+    }
+    return std::string("no failure");
+  };
+  EXPECT_EQ(problemOpening("/dev/zero"),
+            "cannot read: it is not a regular file (a device, a FIFO or a socket)");
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(problemOpening(path("fifo")),
+            "cannot read: it is not a regular file (a device, a FIFO or a socket)");
+  putFile("binary", std::string(" 1 \r\n 2\0 \r\n", 10));
+  EXPECT_EQ(problemOpening(path("binary")), "line 2: a NUL byte; this is not a text data file");
+  EXPECT_EQ(problemOpening(path("binary") + std::string(1, '\0') + "x"),
+            "the file name holds a NUL byte");
+}
+
 TEST_F(DataFileTest, RandomNumbersReadBackAsTheirSevenDigitForm) {
   std::mt19937 random(20240601);
   std::uniform_real_distribution<double> mantissa(1, 10);

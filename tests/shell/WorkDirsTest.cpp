@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "shell/FatalError.h"
 #include "shell/WorkDirs.h"
@@ -77,6 +79,40 @@ TEST_F(WorkDirsFixture, EmptyListAndShortListsAndMissingFiles) {
   EXPECT_THROW(readWorkDirs(), FatalError);
   fs::remove(start_ / "instel");
   EXPECT_THROW(readWorkDirs(), FatalError);
+}
+
+// What is read back from "variant" and "instel" is checked as the import checks it: a name that
+// would lead out of the home, a count beyond any list, a directory a data file cannot hold.
+TEST_F(WorkDirsFixture, NamesCountsAndDirectoriesReadBackAreChecked) {
+  struct Case {
+    const char* file;
+    std::string content;
+    std::string problem;
+  };
+  const std::string variant = (start_ / "X" / "variant").string();
+  const std::vector<Case> cases = {
+      {"variant", " 1 \r\n 1 \r\n../outside\r\n .5 \r\nx\r\n",
+       "line 3: \"../outside\" is not a plain network name (one to eight letters, digits, \"_\" "
+       "or \"-\")"},
+      {"variant", " 1E+30 \r\n 1 \r\n",
+       "line 1: the count of networks 1E+30 is too large (at most 32767)"},
+      {"variant", " -1 \r\n 0 \r\n", "line 1: the count of networks is negative"},
+      {"instel", "\"/a,b/\"\r\n/imp/\r\n",
+       "line 1: the home directory \"/a,b/\" holds a comma, which ends a field of a data file"},
+      {"instel", "\"\"\r\n/imp/\r\n", "line 1: the home directory \"\" is empty"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = c.file == std::string("instel") ? start_ / "instel" : fs::path(variant);
+    write(file, c.content);
+    try {
+      readWorkDirs();
+      ADD_FAILURE() << c.content << " was taken";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.problem(), c.problem) << c.content;
+    }
+    write(start_ / "instel", home() + "\r\n" + start_.string() + "/imp/\r\n");
+    writeVariant("2", "1");
+  }
 }
 
 TEST_F(WorkDirsFixture, NetworkListRoundTrips) {

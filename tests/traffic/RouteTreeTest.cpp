@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,22 @@ TEST(RouteTree, AZeroCostIsAMissingLinkEvenOverAnEarlierLink) {
   const RouteTree tree = buildRouteTree(1, net.costs, tableOf(net));
   EXPECT_EQ(tree.pred[3], 1);
   EXPECT_EQ(tree.dist[3], 20.0f);
+}
+
+//   1 --1--> 2 --(-5)--> 3 --1--> 1      a negative cost (and a NaN) is no link: the labels stay
+//            |                           at or above 0, so no scanned node is marked again and
+//            +--NaN--> 4                 the search stays within its heap, on any costs.
+TEST(RouteTree, NegativeAndNanCostsArePassedOverAsMissingLinks) {
+  TestNetwork net;
+  net.nodeCount = 4;
+  net.addLink(1, 2, 1.0f);
+  net.addLink(2, 3, -5.0f);
+  net.addLink(3, 1, 1.0f);
+  net.addLink(2, 1, -1e30f);
+  net.addLink(2, 4, std::numeric_limits<float>::quiet_NaN());
+  const RouteTree tree = buildRouteTree(1, net.costs, tableOf(net));
+  EXPECT_EQ(tree.pred, (std::vector<int>{0, 0, 1, 0, 0}));
+  EXPECT_EQ(tree.dist, (std::vector<float>{0, 0, 1.0f, kUnreachedDistance, kUnreachedDistance}));
 }
 
 TEST(RouteTree, ReusedWorkspaceGivesTheSameTrees) {
