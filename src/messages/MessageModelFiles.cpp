@@ -2,7 +2,6 @@
 #include "messages/MessageModelFiles.h"
 
 #include "shell/DataFilePath.h"
-#include "shell/DataReader.h"
 
 namespace qelt {
 
@@ -12,11 +11,8 @@ MessageModelInput prepareMessageModel(const std::string& workDir,
   input.sectionTraffic = readSectionTravelTimes(workDir);
   if (sectionTimesRead) sectionTimesRead();
   input.sections = loadSectionedNetwork(workDir, ValueForm::integer16);
-  {
-    // "stuur.var" is read for its first four values; none of them is used.
-    DataReader reader(dataFilePath(workDir, "stuur.var"));
-    for (int value = 1; value <= 4; ++value) reader.readNumber();
-  }
+  // "stuur.var" is read for its first four values; none of them is used.
+  loadControlValues(dataFilePath(workDir, "stuur.var"), ControlValuesRead::firstFour);
   input.transmit = readTransmitRecords(workDir);
   writeLinkTraffic(dataFilePath(workDir, "tijdflow.sec"), input.sectionTraffic);
   return input;

@@ -161,6 +161,21 @@ void removeStaleBuildingDirectories(const std::string& home, const std::string& 
 
 }  // namespace
 
+std::string importFilePath(const std::string& fileDir, std::string_view fileName) {
+  const std::string lowerCase = dataFilePath(fileDir, fileName);
+  std::error_code error;
+  if (std::filesystem::exists(lowerCase, error)) return lowerCase;
+  const std::string wanted = dataFilePath("", fileName);
+  std::string found;
+  for (std::filesystem::directory_iterator entry(fileDir.empty() ? "." : fileDir, error);
+       !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    const std::string entryName = entry->path().filename().string();
+    if (dataFilePath("", entryName) == wanted && (found.empty() || entryName < found))
+      found = entryName;
+  }
+  return found.empty() ? lowerCase : fileDir + found;
+}
+
 ImportedNetwork importNetwork(const std::string& home, const std::string& importDir,
                               std::string_view name) {
   const std::string bare(withoutPadding(name));
@@ -184,8 +199,8 @@ ImportedNetwork importNetwork(const std::string& home, const std::string& import
 
   // Both import files are read whole here, so a missing one fails before anything is created.
   const std::string fileDir = importDir + "file/";
-  DataReader net(dataFilePath(fileDir, bare + ".net"));
-  DataReader hbt(dataFilePath(fileDir, bare + ".hbt"));
+  DataReader net(importFilePath(fileDir, bare + ".net"));
+  DataReader hbt(importFilePath(fileDir, bare + ".hbt"));
 
   removeStaleBuildingDirectories(home, ".import-" + bare + "-");
   std::string pattern = home + ".import-" + bare + "-XXXXXX";

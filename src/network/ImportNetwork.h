@@ -9,6 +9,13 @@
 
 namespace qelt {
 
+// The import file `fileName` in `fileDir` (a directory text ending with "/", or empty for the
+// current directory) whatever the letter case of its name on disk, as data file names are not
+// case-sensitive: the lower-case name where that exists, else the entry whose name differs only
+// in letter case (the first in byte order when several do), else the lower-case name, whose
+// absence the reader then reports.
+std::string importFilePath(const std::string& fileDir, std::string_view fileName);
+
 // What the import made.
 struct ImportedNetwork {
   std::string workDir;  // home + the name without its padding blanks + "/"
@@ -17,10 +24,10 @@ struct ImportedNetwork {
 };
 
 // Translates import + "file/" + NAME ".net" into "knopen", "schakels" and "stuur.var", and
-// NAME ".hbt" into "ODmatrix" (its numbers copied while the file is not at end), and writes the
-// initial "number.mes" and "transmit", all in the new directory home + NAME (NAME: `name`
-// without its padding blanks; file names in lower case). `home` and `importDir` are directory
-// texts ending with "/" (or empty for the current directory).
+// NAME ".hbt" into "ODmatrix" (both found by importFilePath) (its numbers copied while the file is
+// not at end), and writes the initial "number.mes" and "transmit", all in the new directory home +
+// NAME (NAME: `name` without its padding blanks; file names in lower case). `home` and `importDir`
+// are directory texts ending with "/" (or empty for the current directory).
 //
 // Everything is built in a temporary directory beside the target (".import-NAME-XXXXXX") and
 // renamed to it at the end, so a failed import leaves home as it was; the building directories of

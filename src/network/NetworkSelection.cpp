@@ -34,6 +34,11 @@ std::optional<std::string> explanationRefusal(std::string_view explanation) {
   return "cannot hold a comma";
 }
 
+std::optional<std::string> candidateRefusal(std::string_view name) {
+  if (isPlainName(name)) return std::nullopt;
+  return "is not a plain name: letters, digits, _, -";
+}
+
 std::string explanationFromEntry(std::string entered) {
   return entered.empty() ? noExplanation : entered;
 }

@@ -30,6 +30,10 @@ inline constexpr const char* noExplanation = "no explanation";
 std::optional<std::string> explanationRefusal(std::string_view explanation);
 std::string explanationFromEntry(std::string entered);
 
+// Nothing when an import candidate of "filebib" may be chosen, else why not: its name becomes a
+// directory name, so it must be plain (isPlainName).
+std::optional<std::string> candidateRefusal(std::string_view name);
+
 // Network `number` (1..N) of `known` (home's "variant" as read) made current: its network files
 // are read first, so that broken ones are a FatalError with "variant" as it was; then "variant"
 // is rewritten with the index `number`.

@@ -73,19 +73,19 @@ std::vector<Link> loadLinks(const std::string& path, int nodeCount, ValueForm fo
   return links;
 }
 
-ControlValues loadControlValues(const std::string& path) {
+ControlValues loadControlValues(const std::string& path, ControlValuesRead read) {
   DataReader reader(path);
   ControlValues values;
   values.value1 = reader.readNumber();
   values.x0 = reader.readNumber();
   values.y0 = reader.readNumber();
   values.mapUnitsPerKm = reader.readNumber();
-  values.value5 = reader.readNumber();
+  if (read == ControlValuesRead::all) values.value5 = reader.readNumber();
   return values;
 }
 
-ControlValues loadScaledControlValues(const std::string& path) {
-  const ControlValues values = loadControlValues(path);
+ControlValues loadScaledControlValues(const std::string& path, ControlValuesRead read) {
+  const ControlValues values = loadControlValues(path, read);
   if (!(std::isfinite(values.mapUnitsPerKm) && values.mapUnitsPerKm > 0)) {
     char shown[32];
     std::snprintf(shown, sizeof shown, "%.7g", values.mapUnitsPerKm);

@@ -87,12 +87,18 @@ std::vector<Node> loadNodes(const std::string& path, ValueForm form);
 // (checkLinkCosts), is a FatalError naming the file, the link and the value.
 std::vector<Link> loadLinks(const std::string& path, int nodeCount, ValueForm form);
 
-// "stuur.var": five values.
-ControlValues loadControlValues(const std::string& path);
+// How many values of "stuur.var" a program reads: msgmenu, msganal, thranal and pollthr read the
+// first four, so a file that ends after them does for them; the others read all five.
+enum class ControlValuesRead { firstFour, all };
+
+// "stuur.var": its first four or all five values (value 5 stays 0 when four are read).
+ControlValues loadControlValues(const std::string& path,
+                                ControlValuesRead read = ControlValuesRead::all);
 
 // "stuur.var" for a program that turns map units into km: the map scale (value 4) must be
 // finite and above 0, else a FatalError naming the file (every distance would be NaN).
-ControlValues loadScaledControlValues(const std::string& path);
+ControlValues loadScaledControlValues(const std::string& path,
+                                      ControlValuesRead read = ControlValuesRead::all);
 
 // "ODmatrix": the leading number, then nodeCount x nodeCount trips.
 OdMatrix loadOdMatrix(const std::string& path, int nodeCount);

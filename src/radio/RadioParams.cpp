@@ -98,18 +98,6 @@ constexpr int refusalColumn = 9;
 constexpr std::size_t refusalWidth = 34;
 // The last column whose cells lie wholly on the frame's grey.
 constexpr int lastFrameColumn = 77;
-// The standard frame's grey rectangle, in pixels.
-constexpr PixelRect frameCorners{20, 15, 620, 325};
-
-// Turns the cells of a row from `firstColumn` to `lastColumn` back into the bare grey frame:
-// spaces would leave a bar in the background colour over it.
-void restoreFrame(Console& console, int row, int firstColumn, int lastColumn) {
-  const ModeLayout& cells = console.screen().layout();
-  console.setViewport({(firstColumn - 1) * cells.cellWidth, (row - 1) * cells.cellHeight,
-                       lastColumn * cells.cellWidth - 1, row * cells.cellHeight - 1},
-                      colour::lightGrey);
-  console.setViewport(frameCorners);
-}
 
 // Asks for one value in the values column: the prompt names the default, 0 or an empty reply
 // takes it, and a value propagationRefusal refuses (the formulas have no meaning there) is
@@ -126,8 +114,8 @@ float askValue(Console& console, int row, int column, std::string_view prompt,
     const std::optional<std::string> refusal = propagationRefusal(entry, value);
     if (!refusal) {
       if (shownWidth > 0) {
-        restoreFrame(console, refusalRow, refusalColumn,
-                     refusalColumn + static_cast<int>(shownWidth) - 1);
+        restoreFrameCells(console, refusalRow, refusalColumn,
+                          refusalColumn + static_cast<int>(shownWidth) - 1);
       }
       console.setColour(colour::yellow);
       console.moveCursor(row, column);
@@ -140,7 +128,7 @@ float askValue(Console& console, int row, int column, std::string_view prompt,
     console.printAt(refusalRow, refusalColumn, text);
     shownWidth = std::max(shownWidth, text.size());
     // The prompt and the refused reply go, so that only the next reply is seen.
-    restoreFrame(console, row, column, lastFrameColumn);
+    restoreFrameCells(console, row, column, lastFrameColumn);
   }
 }
 

@@ -161,8 +161,8 @@ void runThroughputProgram(ProgramContext& context, RadioProgram program,
   console.setWorldWindow(messageMapWindow);
 
   const RoadNetwork sections = loadSectionedNetwork(dirs.workDir, ValueForm::integer16);
-  const MapProjection projection =
-      mapProjectionOf(loadScaledControlValues(dataFilePath(dirs.workDir, "stuur.var")));
+  const MapProjection projection = mapProjectionOf(loadScaledControlValues(
+      dataFilePath(dirs.workDir, "stuur.var"), ControlValuesRead::firstFour));
   TransmitRecord current = usableTransmitRecord(readTransmitRecords(dirs.workDir)[0]);
   TransmissionParams transmission = transmissionParamsOf(current);
   BaseStationTable table(stationCapacity(program));

@@ -26,4 +26,11 @@ void printTitleLines(Console& console, std::string_view title, std::string_view 
 // Panel lines of 60 blanks on each row from `firstRow` to `lastRow`.
 void printBlankPanelLines(Console& console, int firstRow, int lastRow, std::uint8_t colour = 15);
 
+// Gives the cells of a menu-mode row from `firstColumn` to `lastColumn` back to the bare frame
+// (grey inside the frame's rectangle, the background outside it), where a message stood that
+// is to go: blanks would leave a bar in the background colour. The viewport is the frame's
+// again afterwards.
+void restoreFrameCells(Console& console, int row, int firstColumn, int lastColumn,
+                       bool tall = false);
+
 }  // namespace qelt

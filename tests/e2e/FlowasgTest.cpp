@@ -107,7 +107,7 @@ TEST(Flowasg, RefusesParametersOutOfRangeAndShowsARefusedRandomCostValue) {
   EXPECT_EQ(shots[6].text(4, 15, 42), "        RANDOM COST FUNCTION              ");
   EXPECT_EQ(shots[6].text(11, 15, 23), "     .2 <= A <= .8   ? ");
   EXPECT_EQ(shots[7].text(11, 15, 4), " .9 ") << "the refused value";
-  EXPECT_EQ(shots[7].text(12, 1, 23), " input fault < enter>? ");
+  EXPECT_EQ(shots[7].text(12, 1, 24), " input fault < enter >? ");
   EXPECT_EQ(shots[8].text(11, 15, 23), "     .2 <= A <= .8   ? ");
   EXPECT_EQ(shots[9].header, "flowasg map");
   EXPECT_EQ(shots[9].text(1, 10, 54), " Delay function : Tflow = Tmin*{1+4.00*FLOW/Cap)^6}   ");

@@ -91,7 +91,8 @@ ResultFiles readResultFiles(const std::string& workDir) {
   files.workDir = workDir;
   files.networkName = directoryName(workDir);
   files.network = loadRoadNetwork(workDir, ValueForm::real);
-  files.control = loadControlValues(dataFilePath(workDir, "stuur.var"));
+  files.control =
+      loadControlValues(dataFilePath(workDir, "stuur.var"), ControlValuesRead::firstFour);
   const int linkCount = files.network.linkCount();
   if (!files.hasKmScale()) {
     files.notes.push_back(

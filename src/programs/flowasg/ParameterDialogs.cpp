@@ -93,7 +93,7 @@ void askRandomCostParameter(Console& console, float& randomCostA, int& stepsPerI
     if (!randomCostARefusal(randomCostA)) break;
     console.moveCursor(11, randomColumn);
     console.printNumber(randomCostA);
-    console.askNumber(" input fault < enter>");
+    console.askNumber(" input fault < enter >");
   }
   stepsPerIteration = 1;
 }

@@ -20,7 +20,7 @@ namespace {
 // anything is drawn, so a network without an assignment ends on its missing "tijdflow".
 void showTrafficState(Console& console, const std::string& workDir) {
   const RoadNetwork roads = loadRoadNetwork(workDir, ValueForm::integer16);
-  loadControlValues(dataFilePath(workDir, "stuur.var"));
+  loadControlValues(dataFilePath(workDir, "stuur.var"), ControlValuesRead::firstFour);
   const std::vector<LinkTraffic> traffic = loadLinkTraffic(dataFilePath(workDir, "tijdflow"));
   std::vector<float> flows(roads.links.size(), 0.0f);
   for (std::size_t i = 1; i < flows.size() && i < traffic.size(); ++i) flows[i] = traffic[i].flow;

@@ -105,15 +105,21 @@ float askPercentage(Console& console) {
 }
 
 // Asks at (row, 8) until the entry, with its default for 0, is not refused; a refused entry is
-// blanked and the reason shown on the row below.
+// blanked and the reason shown on the row below, until a value is taken.
 float askRefusing(Console& console, int row, std::string_view prompt, float (*fromEntry)(float),
                   std::optional<std::string> (*refusal)(float), std::string_view refusalLine) {
+  bool refused = false;
   for (;;) {
     console.moveCursor(row, 8);
     const float value = fromEntry(static_cast<float>(console.askNumber(prompt)));
-    if (!refusal(value)) return value;
+    if (!refusal(value)) {
+      if (refused)
+        restoreFrameCells(console, row + 1, 8, 8 + static_cast<int>(refusalLine.size()) - 1);
+      return value;
+    }
     console.printAt(row, 8, std::string(72, ' '));
     console.printAt(row + 1, 8, refusalLine);
+    refused = true;
   }
 }
 

@@ -103,8 +103,20 @@ bool showPages(Console& console, const SelectionList& list) {
   return pages > 0;
 }
 
+// Row 24 holds the reason of a refusal until a value is taken.
+constexpr int refusalRow = 24;
+
+void showRefusal(Console& console, std::string_view reason) {
+  printPanelLine(console, refusalRow, colour::yellow, reason);
+}
+
+void clearRefusal(Console& console) {
+  restoreFrameCells(console, refusalRow, panelColumn, panelColumn + panelWidth - 1);
+}
+
 // The explanation as typed; one with a comma is refused and asked again.
 std::string askExplanation(Console& console) {
+  bool refused = false;
   for (;;) {
     printPanelLine(console, 23, colour::yellow,
                    "     Give explanation + <enter>                             ");
@@ -112,11 +124,11 @@ std::string askExplanation(Console& console) {
     console.moveCursor(23, 48);
     const std::string explanation = console.askText("");
     if (!explanationRefusal(explanation)) {
-      printBlankPanelLines(console, 24, 24);
+      if (refused) clearRefusal(console);
       return explanation;
     }
-    printPanelLine(console, 24, colour::yellow,
-                   "     An explanation cannot hold a comma                     ");
+    showRefusal(console, "     An explanation cannot hold a comma                     ");
+    refused = true;
   }
 }
 
@@ -140,6 +152,7 @@ float askSectionLength(Console& console, float currentKm) {
   console.setColour(colour::yellow);
   console.moveCursor(14, 41);
   console.printFormatted("#####", {currentKm * 1000.0}, Separator::tight);
+  bool refused = false;
   for (;;) {
     printPanelLine(console, 23, colour::yellow,
                    "     Input new section-length                               ");
@@ -147,7 +160,7 @@ float askSectionLength(Console& console, float currentKm) {
     console.moveCursor(23, 40);
     const std::int32_t metres = console.askLong("");
     if (!sectionLengthRefusal(metres)) {
-      printBlankPanelLines(console, 24, 24);
+      if (refused) clearRefusal(console);
       const float km = sectionLengthKmFromEntry(metres, currentKm);
       if (metres == keepSectionLengthEntry) return km;
       console.setColour(colour::yellow);
@@ -155,8 +168,8 @@ float askSectionLength(Console& console, float currentKm) {
       console.printFormatted("#####", {km * 1000.0}, Separator::tight);
       return km;
     }
-    printPanelLine(console, 24, colour::yellow,
-                   "     A section length cannot be negative                    ");
+    showRefusal(console, "     A section length cannot be negative                    ");
+    refused = true;
   }
 }
 
@@ -215,8 +228,10 @@ void netsel(ProgramContext& context) {
   SelectionList list = buildNetworkList(variantPath, "filebib");
 
   int chosen = 0;
+  std::string refusal;  // why the last choice was refused, shown on the selection screen
   for (;;) {
     drawSelectionScreen(console, list);
+    if (!refusal.empty()) showRefusal(console, refusal);
     if (!showPages(console, list)) {
       chosen = 0;  // nothing to choose from: the empty current entry
       break;
@@ -234,8 +249,15 @@ void netsel(ProgramContext& context) {
     }
     const double s = selection == 0 ? list.known.currentIndex : selection;
     chosen = selectedEntryNumber(static_cast<float>(s));
-    if (s >= 0 && chosen >= 1 && chosen <= list.totalCount()) break;
+    if (s < 0 || chosen < 1 || chosen > list.totalCount()) continue;
+    // A candidate's name becomes a directory name; one that cannot is refused, not fatal.
+    const std::string name = list.entry(chosen).name;
+    const std::optional<std::string> unusable =
+        chosen > list.knownCount() ? candidateRefusal(name) : std::nullopt;
+    if (!unusable) break;
+    refusal = "     \"" + name.substr(0, name.find_last_not_of(' ') + 1) + "\" " + *unusable;
   }
+  if (!refusal.empty()) clearRefusal(console);
 
   if (chosen > 0) {
     const NetworkEntry& entry = list.entry(chosen);
