@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 #include "network/ImportFiles.h"
 #include "shell/DataFilePath.h"
@@ -14,31 +15,22 @@ namespace qelt {
 
 namespace {
 
-// Map layout, in map units: the km origin at the lower left of the drawn area, 75 map units per
-// km along x (52.5 along y, since y distances are divided by 0.7).
-constexpr float mapUnitsPerKm = 75;
-constexpr float originX = 60;
-constexpr float originY = 310;
+// Map layout: the km origin at the lower left of the region, 8 map units per km along x (5.6
+// along y, since y distances are divided by 0.7), so the map spans about 72 x 50 km and a
+// default base station's coverage circles (10.8 and 23.4 km) cover a part of it.
+constexpr float mapUnitsPerKm = 8;
+constexpr float originX = 56;
+constexpr float originY = 316;
 constexpr double yFactor = 0.7;
-constexpr double centreX = 345;
-constexpr double centreY = 138;
 
-constexpr int gridColumns = 7;
-constexpr int gridRows = 5;
-constexpr double gridStepX = 64;  // 0.85 km
-constexpr double gridStepY = 42;  // 0.8 km
+constexpr double totalTrips = 60000;
+constexpr double gravityDistanceKm = 15;  // trips fall off as exp(-distance / this)
 
-constexpr int ringNodeCount = 20;
-constexpr double ringHalfWidth = 262;  // superellipse |x/a|^4 + |y/b|^4 = 1 around the grid
-constexpr double ringHalfHeight = 128;
-
-constexpr double motorwayY = 298;
-constexpr int motorwayNodeCount = 7;
-constexpr double motorwayWest = 66;
-constexpr double motorwayEast = 624;
-
-constexpr double totalTrips = 20000;
-constexpr double gravityDistanceKm = 3;  // trips fall off as exp(-distance / this)
+// A point of the region in km: east and north of the origin.
+struct Place {
+  double east;
+  double north;
+};
 
 struct RoadClass {
   int number;
@@ -46,30 +38,13 @@ struct RoadClass {
   float speedKmh;
 };
 
-constexpr RoadClass localStreet{sampleLocalStreet, 600, 30};
-constexpr RoadClass quietStreet{sampleLocalStreet, 900, 40};
-constexpr RoadClass mainStreet{sampleMainStreet, 1500, 50};
-constexpr RoadClass connector{sampleConnector, 1200, 50};
-constexpr RoadClass ringRoad{sampleRingRoad, 2400, 70};
-constexpr RoadClass ramp{sampleRamp, 1800, 60};
+constexpr RoadClass townStreet{sampleLocalStreet, 900, 40};
+constexpr RoadClass cityStreet{sampleLocalStreet, 1800, 40};
+constexpr RoadClass avenue{sampleMainStreet, 3400, 50};
+constexpr RoadClass countryRoad{sampleConnector, 1500, 80};
+constexpr RoadClass ringRoad{sampleRingRoad, 2600, 70};
+constexpr RoadClass ramp{sampleRamp, 2200, 60};
 constexpr RoadClass motorway{sampleMotorway, 4000, 100};
-
-// A small fixed-seed generator (splitmix64) for the irregularity of the grid.
-class Jitter {
- public:
-  // A whole number in -limit..limit.
-  int next(int limit) {
-    state_ += 0x9E3779B97F4A7C15ull;
-    std::uint64_t z = state_;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<int>(z % static_cast<std::uint64_t>(2 * limit + 1)) - limit;
-  }
-
- private:
-  std::uint64_t state_ = 19940510;
-};
 
 double distanceKm(const Node& a, const Node& b) {
   const double dx = b.x - a.x;
@@ -83,9 +58,13 @@ float roundedTo(double value, double unit) {
 
 class Builder {
  public:
-  int addNode(double x, double y) {
+  // A node at a place, in whole map units, with its weight in the gravity model.
+  int addNode(Place at, double weight) {
+    const double x = originX + at.east * mapUnitsPerKm;
+    const double y = originY - at.north * mapUnitsPerKm * yFactor;
     network_.nodes.push_back(
         Node{static_cast<float>(std::nearbyint(x)), static_cast<float>(std::nearbyint(y))});
+    weights_.push_back(weight);
     return network_.nodeCount();
   }
 
@@ -94,14 +73,18 @@ class Builder {
     addLink(b, a, road);
   }
 
-  const Node& node(int number) const { return network_.nodes[number]; }
+  void addPath(const std::vector<int>& nodes, const RoadClass& road) {
+    for (std::size_t k = 0; k + 1 < nodes.size(); ++k) addTwoWay(nodes[k], nodes[k + 1], road);
+  }
+
   RoadNetwork& network() { return network_; }
+  const std::vector<double>& weights() const { return weights_; }
 
  private:
   void addLink(int from, int to, const RoadClass& road) {
     Link link;
-    link.from = from;
-    link.to = to;
+    link.from = static_cast<float>(from);
+    link.to = static_cast<float>(to);
     link.value3 = static_cast<float>(road.number);
     link.capacity = road.capacity;
     const double lengthKm = distanceKm(network_.nodes[from], network_.nodes[to]);
@@ -111,43 +94,10 @@ class Builder {
   }
 
   RoadNetwork network_;
+  std::vector<double> weights_ = std::vector<double>(1, 0.0);
 };
 
-// Ring positions at equal distances along the superellipse, starting east and running through
-// the bottom (map y grows downwards), so node ringNodeCount / 4 is the bottom middle.
-std::vector<Node> ringPositions() {
-  constexpr int samples = 4000;
-  std::vector<double> xs, ys, along;
-  for (int i = 0; i <= samples; ++i) {
-    const double t = 2 * M_PI * i / samples;
-    const double c = std::cos(t), s = std::sin(t);
-    xs.push_back(centreX + ringHalfWidth * std::copysign(std::sqrt(std::fabs(c)), c));
-    ys.push_back(centreY + ringHalfHeight * std::copysign(std::sqrt(std::fabs(s)), s));
-    const double step = i == 0 ? 0
-                               : distanceKm(Node{float(xs[i - 1]), float(ys[i - 1])},
-                                            Node{float(xs[i]), float(ys[i])});
-    along.push_back(i == 0 ? 0 : along.back() + step);
-  }
-  std::vector<Node> ring;
-  for (int k = 0; k < ringNodeCount; ++k) {
-    const double wanted = along.back() * k / ringNodeCount;
-    const auto at = static_cast<std::size_t>(std::lower_bound(along.begin(), along.end(), wanted) -
-                                             along.begin());
-    ring.push_back(Node{static_cast<float>(xs[at]), static_cast<float>(ys[at])});
-  }
-  return ring;
-}
-
-int nearestOf(const std::vector<int>& candidates, const Node& to, const Builder& builder) {
-  int best = candidates.front();
-  for (int candidate : candidates) {
-    if (distanceKm(builder.node(candidate), to) < distanceKm(builder.node(best), to))
-      best = candidate;
-  }
-  return best;
-}
-
-// Whole trips between every pair of distinct nodes, P_i P_j exp(-d / gravityDistanceKm), scaled
+// Whole trips between every pair of distinct nodes, w_i w_j exp(-d / gravityDistanceKm), scaled
 // to totalTrips and rounded so that the total is exact (largest remainders get the rest).
 OdMatrix gravityDemand(const RoadNetwork& network, const std::vector<double>& weight) {
   const int n = network.nodeCount();
@@ -181,77 +131,124 @@ OdMatrix gravityDemand(const RoadNetwork& network, const std::vector<double>& we
   return demand;
 }
 
+// The city: a centre of three by three streets inside a ring road.
+constexpr Place cityCentre{34, 25};
+constexpr double blockKm = 3;
+constexpr int ringNodeCount = 10;
+constexpr double ringEastKm = 9;
+constexpr double ringNorthKm = 7.5;
+
+// A town: its centre and two streets out of it, joined in a triangle.
+struct Town {
+  Place centre;
+  double weight;
+};
+
+constexpr Town towns[] = {
+    {{31, 46}, 3.0},  // north
+    {{60, 42}, 2.5},  // north-east
+    {{69, 25}, 3.0},  // east
+    {{58, 8}, 2.5},   // south-east
+    {{31, 7}, 2.0},   // south
+    {{8, 10}, 2.5},   // south-west
+    {{3, 29}, 3.0},   // west
+    {{12, 45}, 2.0},  // north-west
+};
+constexpr int townCount = static_cast<int>(std::size(towns));
+
+int nearestOf(const std::vector<int>& candidates, int to, const RoadNetwork& network) {
+  int best = candidates.front();
+  for (int candidate : candidates) {
+    if (distanceKm(network.nodes[candidate], network.nodes[to]) <
+        distanceKm(network.nodes[best], network.nodes[to]))
+      best = candidate;
+  }
+  return best;
+}
+
 }  // namespace
 
 SampleNetwork buildSampleNetwork() {
   Builder builder;
-  Jitter jitter;
-  std::vector<double> weight(1, 0.0);
 
-  // The street grid, row by row from the top; the middle row and column are main streets.
-  int grid[gridRows][gridColumns];
-  std::vector<int> border;
-  for (int r = 0; r < gridRows; ++r) {
-    for (int c = 0; c < gridColumns; ++c) {
-      const double x = centreX + (c - gridColumns / 2) * gridStepX + jitter.next(5);
-      const double y = centreY + (r - gridRows / 2) * gridStepY + jitter.next(4);
-      grid[r][c] = builder.addNode(x, y);
-      const bool central = std::abs(c - gridColumns / 2) <= 1 && std::abs(r - gridRows / 2) <= 1;
-      weight.push_back(central ? 3.0 : 1.5);
-      if (r == 0 || c == 0 || r == gridRows - 1 || c == gridColumns - 1)
-        border.push_back(grid[r][c]);
+  // The city centre's streets, row by row from the north.
+  int grid[3][3];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      const bool middle = r == 1 && c == 1;
+      grid[r][c] = builder.addNode(
+          {cityCentre.east + (c - 1) * blockKm, cityCentre.north + (1 - r) * blockKm},
+          middle ? 8.0 : 5.0);
     }
   }
-  for (int r = 0; r < gridRows; ++r) {
-    for (int c = 0; c + 1 < gridColumns; ++c) {
-      const bool outer = r == 0 || r == gridRows - 1;
-      builder.addTwoWay(grid[r][c], grid[r][c + 1],
-                        r == gridRows / 2 ? mainStreet
-                        : outer           ? localStreet
-                                          : quietStreet);
-    }
-  }
-  for (int c = 0; c < gridColumns; ++c) {
-    for (int r = 0; r + 1 < gridRows; ++r) {
-      const bool outer = c == 0 || c == gridColumns - 1;
-      builder.addTwoWay(grid[r][c], grid[r + 1][c],
-                        c == gridColumns / 2 ? mainStreet
-                        : outer              ? localStreet
-                                             : quietStreet);
+  // The middle street each way is an avenue.
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c + 1 < 3; ++c) {
+      builder.addTwoWay(grid[r][c], grid[r][c + 1], r == 1 ? avenue : cityStreet);
+      builder.addTwoWay(grid[c][r], grid[c + 1][r], r == 1 ? avenue : cityStreet);
     }
   }
 
-  // The ring road, joined to the nearest border street corner from every second ring node.
+  // The ring road, starting east and running anticlockwise; every second ring node is joined to
+  // the nearest corner or edge of the centre.
   std::vector<int> ring;
-  for (const Node& position : ringPositions()) {
-    ring.push_back(builder.addNode(position.x, position.y));
-    weight.push_back(0.5);
+  for (int k = 0; k < ringNodeCount; ++k) {
+    const double angle = 2 * M_PI * k / ringNodeCount;
+    ring.push_back(builder.addNode({cityCentre.east + ringEastKm * std::cos(angle),
+                                    cityCentre.north + ringNorthKm * std::sin(angle)},
+                                   1.5));
+  }
+  std::vector<int> centreBorder;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      if (r != 1 || c != 1) centreBorder.push_back(grid[r][c]);
+    }
   }
   for (int k = 0; k < ringNodeCount; ++k) {
     builder.addTwoWay(ring[k], ring[(k + 1) % ringNodeCount], ringRoad);
-    if (k % 2 == 0)
-      builder.addTwoWay(ring[k], nearestOf(border, builder.node(ring[k]), builder), connector);
+    builder.addTwoWay(ring[k], nearestOf(centreBorder, ring[k], builder.network()), cityStreet);
   }
 
-  // The motorway below the town; its ends carry the through and external traffic, and its three
-  // middle nodes are junctions with ramps up to the ring.
-  std::vector<int> motorwayNodes;
-  for (int k = 0; k < motorwayNodeCount; ++k) {
-    const double x = motorwayWest + (motorwayEast - motorwayWest) * k / (motorwayNodeCount - 1);
-    motorwayNodes.push_back(builder.addNode(x, motorwayY));
-    weight.push_back(k == 0 || k == motorwayNodeCount - 1 ? 6.0 : 0.0);
+  // The towns: a centre and two streets out of it.
+  std::vector<int> townCentres;
+  for (const Town& town : towns) {
+    const int centre = builder.addNode(town.centre, town.weight);
+    const int east = builder.addNode({town.centre.east + 1.6, town.centre.north - 0.8}, 1.0);
+    const int west = builder.addNode({town.centre.east - 1.2, town.centre.north - 1.4}, 1.0);
+    builder.addPath({west, centre, east, west}, townStreet);
+    townCentres.push_back(centre);
   }
-  for (int k = 0; k + 1 < motorwayNodeCount; ++k)
-    builder.addTwoWay(motorwayNodes[k], motorwayNodes[k + 1], motorway);
-  for (int k = 2; k <= 4; ++k) {
-    builder.addTwoWay(motorwayNodes[k], nearestOf(ring, builder.node(motorwayNodes[k]), builder),
-                      ramp);
+  // Country roads from town to town round the region, and from some towns to the ring.
+  for (int k = 0; k < townCount; ++k)
+    builder.addTwoWay(townCentres[k], townCentres[(k + 1) % townCount], countryRoad);
+  for (int k : {1, 4, 5, 7}) {
+    builder.addTwoWay(townCentres[k], nearestOf(ring, townCentres[k], builder.network()),
+                      countryRoad);
   }
+
+  // Two motorways meet east of the city: one from the west town past the south of the city to
+  // the east town, one from the north town past the east of the city to the south-east town.
+  // Ramps join each junction next to the city to the ring.
+  const int westJunction = builder.addNode({10, 25}, 0);
+  const int southWestJunction = builder.addNode({22, 17}, 0);
+  const int southJunction = builder.addNode({34, 14}, 0);
+  const int eastInterchange = builder.addNode({47, 22}, 0);
+  const int eastJunction = builder.addNode({60, 24}, 0);
+  const int northJunction = builder.addNode({38, 37}, 0);
+  const int southEastJunction = builder.addNode({53, 13}, 0);
+  builder.addPath({townCentres[6], westJunction, southWestJunction, southJunction, eastInterchange,
+                   eastJunction, townCentres[2]},
+                  motorway);
+  builder.addPath(
+      {townCentres[0], northJunction, eastInterchange, southEastJunction, townCentres[3]},
+      motorway);
+  for (int junction : {southWestJunction, southJunction, eastInterchange, northJunction})
+    builder.addTwoWay(junction, nearestOf(ring, junction, builder.network()), ramp);
 
   SampleNetwork sample;
+  sample.demand = gravityDemand(builder.network(), builder.weights());
   sample.network = std::move(builder.network());
   sample.control = ControlValues{0, originX, originY, mapUnitsPerKm, 0};
-  sample.demand = gravityDemand(sample.network, weight);
   return sample;
 }
 

@@ -1,7 +1,8 @@
-// The sample network: a town of the promised size and shape, consistent with its own scale,
+// The sample network: a region of the promised size and shape, consistent with its own scale,
 // the same on every run, and importable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <set>
@@ -42,7 +43,7 @@ int reachableFromNodeOne(const RoadNetwork& network, bool forwards) {
   return count;
 }
 
-TEST(SampleNetwork, IsASmallTownWhoseStreetsAllConnect) {
+TEST(SampleNetwork, IsARegionWhoseRoadsAllConnect) {
   const RoadNetwork& network = sample().network;
   EXPECT_GE(network.nodeCount(), 40);
   EXPECT_LE(network.nodeCount(), 80);
@@ -71,9 +72,27 @@ TEST(SampleNetwork, LiesInsideTheMapWindowClearOfTheLegendsInWholeMapUnits) {
     EXPECT_EQ(node.y, std::round(node.y)) << "node " << i;
     EXPECT_GE(node.x, 49) << "node " << i;
     EXPECT_LE(node.x, 640) << "node " << i;
-    EXPECT_GE(node.y, 1) << "node " << i;
-    EXPECT_LE(node.y, 320) << "node " << i;
+    EXPECT_GE(node.y, 30) << "node " << i << ": below the map's title lines";
+    EXPECT_LE(node.y, 290) << "node " << i << ": above the map's last prompt lines";
   }
+}
+
+// A default station reaches 10.82 km with 90 % and 23.40 km with 10 % of its messages: the
+// region is wide enough that two stations cannot cover it, and a station's inner circle fits.
+TEST(SampleNetwork, IsWiderThanTwoDefaultStationsReach) {
+  const SampleNetwork& s = sample();
+  float west = 640, east = 0, north = 320, south = 0;
+  for (int i = 1; i <= s.network.nodeCount(); ++i) {
+    west = std::min(west, s.network.nodes[i].x);
+    east = std::max(east, s.network.nodes[i].x);
+    north = std::min(north, s.network.nodes[i].y);
+    south = std::max(south, s.network.nodes[i].y);
+  }
+  const double widthKm = (east - west) / s.control.mapUnitsPerKm;
+  const double heightKm = (south - north) / (0.7 * s.control.mapUnitsPerKm);
+  EXPECT_GT(widthKm, 4 * 10.82) << "four inner radii side by side";
+  EXPECT_GT(heightKm, 3 * 10.82);
+  EXPECT_LT(2 * 23.40 * s.control.mapUnitsPerKm, 640) << "an outer circle fits on the map";
 }
 
 TEST(SampleNetwork, HasLinkLengthsThatMatchTheMapAtItsScale) {
@@ -84,8 +103,8 @@ TEST(SampleNetwork, HasLinkLengthsThatMatchTheMapAtItsScale) {
     const Node& b = s.network.nodes[link.to];
     const double mapKm = std::hypot(b.x - a.x, (b.y - a.y) / 0.7) / s.control.mapUnitsPerKm;
     EXPECT_NEAR(link.lengthKm, mapKm, 0.0006) << "link " << l;
-    EXPECT_GE(link.lengthKm, 0.2f) << "link " << l;
-    EXPECT_LE(link.lengthKm, 3.0f) << "link " << l;
+    EXPECT_GE(link.lengthKm, 1.0f) << "link " << l;
+    EXPECT_LE(link.lengthKm, 30.0f) << "link " << l;
   }
 }
 
@@ -112,7 +131,7 @@ TEST(SampleNetwork, GivesTheMotorwayTheHighestCapacityAndSpeed) {
                                     sampleRingRoad, sampleRamp, sampleMotorway}));
 }
 
-TEST(SampleNetwork, HasAboutTwentyThousandTripsBetweenDistinctNodes) {
+TEST(SampleNetwork, HasSixtyThousandTripsBetweenDistinctNodes) {
   const OdMatrix& demand = sample().demand;
   ASSERT_EQ(demand.nodeCount, sample().network.nodeCount());
   double total = 0;
@@ -123,7 +142,7 @@ TEST(SampleNetwork, HasAboutTwentyThousandTripsBetweenDistinctNodes) {
       total += demand.at(o, d);
     }
   }
-  EXPECT_NEAR(total, 20000, 200);
+  EXPECT_EQ(total, 60000);
 }
 
 TEST(SampleNetwork, IsWrittenTheSameOnEveryRun) {
