@@ -74,12 +74,12 @@ const std::map<std::string, FileShape>& fileShapes() {
          .nodeReport = "the current network 9999 is not in the list of 1 networks"},
         {.path = "menu", .number = {1, 1}},
         {.path = "filebib"},
-        // Line 65 holds the link count; a larger one takes the control numbers for link 195.
+        // Line 53 holds the link count; a larger one takes the control numbers for link 165.
         {.path = "import/file/sample.net",
          .number = {100, 5},
-         .count = {65, 1},
+         .count = {53, 1},
          .node = {100, 2},
-         .nodeReport = "link 35: node 9999 is not a node of the network (1 to 62)"},
+         .nodeReport = "link 47: node 9999 is not a node of the network (1 to 50)"},
         {.path = "import/file/sample.hbt", .number = {100, 3}},
         {.path = "sample/knopen", .number = {2, 2}, .wide = {2, 1}, .count = {1, 1}},
         {.path = "sample/schakels",
@@ -87,7 +87,7 @@ const std::map<std::string, FileShape>& fileShapes() {
          .wide = {2, 4},
          .count = {1, 1},
          .node = {2, 2},
-         .nodeReport = "link 1: node 9999 is not a node of the network (1 to 62)"},
+         .nodeReport = "link 1: node 9999 is not a node of the network (1 to 50)"},
         {.path = "sample/stuur.var", .cutLine = 1, .number = {1, 2}},
         {.path = "sample/odmatrix", .cutLine = 2, .number = {2, 3}},
         {.path = "sample/tijdflow", .number = {2, 3}, .count = {1, 1}},
@@ -237,13 +237,13 @@ std::vector<Row> matrixRows() {
                   "import/file/sample.net",
                   {F::countTooLarge},
                   {},
-                  "link 195: node 0 is not a node of the network (1 to 62)"});
+                  "link 165: node 0 is not a node of the network (1 to 50)"});
   rows.push_back({"netsel-import", "import/file/sample.hbt", {F::missing, F::empty, F::letter}});
   rows.push_back({"netsel-import",
                   "import/file/sample.hbt",
                   {F::truncated},
                   {},
-                  "trip counts after its leading number; the 62 nodes need 3844"});
+                  "trip counts after its leading number; the 50 nodes need 2500"});
 
   // The unsectioned network as the 16-bit readers read it.
   const auto network16 = [&](const std::string& run) {

@@ -61,7 +61,7 @@ TEST(Flowasg, AssignsTheSampleNetworkAndWritesFilesThatAgreeWithTheTreesAndTrips
   const std::vector<Shot> shots = readShots(home / "shots");
   checks::expectAssignmentMaps(shots, " Delay function : Tflow = Tmin*{1+1.00*FLOW/Cap)^4}   ");
   EXPECT_EQ(shots.back().header, "mainmenu menu") << "mainmenu is started at the end";
-  EXPECT_EQ(linesOf(readFile(home / "sample" / "bn.1"))[0].size(), 62u * 4) << "fields of \"### \"";
+  EXPECT_EQ(linesOf(readFile(home / "sample" / "bn.1"))[0].size(), 50u * 4) << "fields of \"### \"";
 }
 
 TEST(Flowasg, AssignsSiouxFalls) {

@@ -80,12 +80,12 @@ TEST(Msgsim, OnTheSampleNetworkWritesMessageFilesThatAgreeAndShowsItsScreens) {
   ASSERT_EQ(result.status, 0) << result.err;
 
   const SimulationFiles files = expectConsistentMessageFiles(work);
-  EXPECT_GT(files.messages, 1000) << "5 % of the sample's 20,000 trips";
+  EXPECT_GT(files.messages, 10000) << "5 % of the sample's 60,000 trips, each of many minutes";
   const std::vector<std::string> header = fieldsOf(readFile(work / "wfa.10"));
   ASSERT_EQ(header.size(), 4u);
   EXPECT_EQ(header[0], "1");
-  EXPECT_NEAR(number(header[1]), 1000, 100) << "about 5 % of the trips are probe vehicles";
-  EXPECT_EQ(header[2], "20000");
+  EXPECT_NEAR(number(header[1]), 3000, 200) << "about 5 % of the trips are probe vehicles";
+  EXPECT_EQ(header[2], "60000");
   EXPECT_EQ(header[3], "60") << "Ieff = 2/3 of 90 seconds";
   EXPECT_LE(files.vehiclesWithMessages, number(header[1]));
   const std::vector<std::string> transmit = linesOf(readFile(work / "transmit"));
@@ -106,7 +106,7 @@ TEST(Msgsim, OnTheSampleNetworkWritesMessageFilesThatAgreeAndShowsItsScreens) {
   const Shot* interval =
       shotOf(shots, "msgsim menu", "Mean Time Interval Between Traffic Messages");
   ASSERT_NE(interval, nullptr);
-  EXPECT_EQ(interval->text(6, 8, 28).substr(6), " of   20000 Vehicles (");
+  EXPECT_EQ(interval->text(6, 8, 28).substr(6), " of   60000 Vehicles (");
   EXPECT_EQ(interval->text(15, 8, 68),
             " Mean Time Interval Between Traffic Messages  (default = 90 sec.) ? ");
   const Shot* length = shotOf(shots, "msgsim menu", "Length of Traffic Messages");
@@ -148,6 +148,10 @@ TEST(Msgsim, RefusesANegativeIntervalAndAsksAgain) {
   EXPECT_EQ(refused->text(15, 8, 68),
             " Mean Time Interval Between Traffic Messages  (default = 90 sec.) ? ")
       << "the refused entry is gone";
+  const Shot* taken = shotOf(shots, "msgsim menu", "Length of Traffic Messages");
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->text(16, 8, 66), std::string(66, ' ')) << "the reason goes with a value taken";
+  EXPECT_EQ(taken->colour(16, 8, 66), std::string(66, '.')) << "and the bare frame is back";
   EXPECT_EQ(fieldsOf(linesOf(readFile(work / "transmit"))[2]),
             (std::vector<std::string>{".1", "90", ".2"}))
       << "the default percentage, and the interval entered after the refusal";
@@ -181,7 +185,7 @@ TEST(Msgsim, AnEmptyODMatrixStopsBeforeAnyFileIsWritten) {
   const fs::path home = assignedHome("msgsim-empty");
   const fs::path work = home / "sample";
   std::string zeros = " 1 \r\n";
-  for (int k = 0; k < 62 * 62; ++k) zeros += " 0 \r\n";
+  for (int k = 0; k < 50 * 50; ++k) zeros += " 0 \r\n";
   writeFile(work / "odmatrix", zeros);
   const RunResult result = runScript(home, "mainmenu", simulationKeys("5"));
   EXPECT_EQ(result.status, 1);

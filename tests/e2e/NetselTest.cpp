@@ -34,8 +34,8 @@ TEST(Netsel, ImportsTheSampleNetworkFromAFreshHomeAndReturnsToTheMainMenu) {
   std::string transmit;
   for (int record = 0; record < 4; ++record) transmit += " 0" + zoned + zoned + " \r\n";
   EXPECT_EQ(readFile(work / "transmit"), transmit);
-  EXPECT_EQ(lineCount(work / "knopen"), 1 + 62);
-  EXPECT_EQ(lineCount(work / "schakels"), 1 + 194);
+  EXPECT_EQ(lineCount(work / "knopen"), 1 + 50);
+  EXPECT_EQ(lineCount(work / "schakels"), 1 + 164);
   EXPECT_EQ(lineCount(work / "odmatrix"), 2);
   EXPECT_EQ(lineCount(work / "schakels.sec"), lineCount(work / "schakels.tmp") + 1);
 
@@ -148,6 +148,51 @@ TEST(Netsel, RefusesANegativeSectionLengthAndAnExplanationWithAComma) {
   const RunResult result = runScript(home, "netsel", "1\n\"a,b\"\nquiet town\n-5\n200\nq\n");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readFile(home / "variant"), " 1 \r\n 1 \r\nsample  \r\n .2 \r\nquiet town\r\n");
+  // Shots: the number, the explanation, its refusal, the length, its refusal, the end.
+  const std::vector<Shot> shots = readShots(home / "shots");
+  ASSERT_EQ(shots.size(), 7u) << "number, explanation twice, length twice, splash, end";
+  EXPECT_EQ(shots[2].text(24, 10, 39), "     An explanation cannot hold a comma");
+  EXPECT_EQ(shots[3].text(24, 10, 60), std::string(60, ' ')) << "the refusal is gone";
+  EXPECT_EQ(shots[3].colour(24, 10, 60), std::string(60, '.')) << "and the bare frame is back";
+  EXPECT_EQ(shots[4].text(24, 10, 40), "     A section length cannot be negative");
+}
+
+// Row 24 is the refusals' line: a value taken at once leaves it as the frame drew it.
+TEST(Netsel, AnExplanationAndALengthTakenAtOnceLeaveTheRefusalLineBare) {
+  const fs::path home = initHome("netsel-bare-row");
+  ASSERT_EQ(runScript(home, "netsel", "1\nquiet town\n\nq\n").status, 0);
+  const std::vector<Shot> shots = readShots(home / "shots");
+  ASSERT_EQ(shots.size(), 5u) << "number, explanation, length, splash, end";
+  EXPECT_EQ(shots[2].colour(24, 1, 80), std::string(80, '.')) << "after the explanation";
+}
+
+// A "filebib" entry whose name cannot be a directory name is refused when chosen, and the
+// selection is asked again; a plain candidate is then imported.
+TEST(Netsel, ACandidateWithoutAPlainNameIsRefusedAndTheSelectionAskedAgain) {
+  const fs::path home = initHome("netsel-unplain");
+  writeFile(home / "filebib", "my.town  net\r\nsample   net\r\n");
+  const RunResult result = runScript(home, "netsel", "1\n2\n\n\nq\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(home / "variant"), " 1 \r\n 1 \r\nsample  \r\n .5 \r\nno explanation\r\n");
+  const std::vector<Shot> shots = readShots(home / "shots");
+  ASSERT_GE(shots.size(), 3u);
+  EXPECT_EQ(shots[1].text(24, 10, 57),
+            "     \"my.town\" is not a plain name: letters, digits, _, -");
+  EXPECT_EQ(shots[1].text(23, 10, 37), "     Input number of desired network:");
+  EXPECT_EQ(shots[2].colour(24, 1, 80), std::string(80, '.')) << "gone once a choice is taken";
+  EXPECT_FALSE(fs::exists(home / "my.town"));
+}
+
+// Data file names are not case-sensitive: import files named in capitals are found.
+TEST(Netsel, FindsImportFilesWhateverTheCaseOfTheirNames) {
+  const fs::path home = initHome("netsel-capitals");
+  const fs::path files = home / "import" / "file";
+  fs::rename(files / "sample.net", files / "SAMPLE.NET");
+  fs::rename(files / "sample.hbt", files / "Sample.Hbt");
+  writeFile(home / "filebib", "SAMPLE   NET\r\n");
+  const RunResult result = runScript(home, "netsel", "1\n\n\nq\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::exists(home / "SAMPLE" / "knopen.sec"));
 }
 
 class SharedNetworks : public ::testing::TestWithParam<const char*> {};

@@ -154,7 +154,11 @@ TEST(Thranal, WithoutStationsNothingIsReceived) {
   expectThrmenuStarted(result, readShots(home / "shots"));
   for (const std::string& line : lines(home / "sample" / "thrtable.out")) {
     if (line.size() > 20) {
-      EXPECT_EQ(line.substr(68, 11), "0.000000000") << "Q: " << line;
+      // Link numbers above 999 overflow their field, so the columns are found by the blanks.
+      std::istringstream fields(line);
+      std::string field;
+      for (int k = 1; k <= 7; ++k) fields >> field;
+      EXPECT_EQ(field, "0.000000000") << "Q: " << line;
     }
   }
 }

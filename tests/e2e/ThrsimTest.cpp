@@ -141,8 +141,8 @@ TEST(Thrsim, OneStationDecidesEachSlotWithATransmissionOnce) {
   EXPECT_EQ(station->text(6, 25, 29), "Total Time Slots     :    300");
   EXPECT_EQ(station->text(10, 2, 22), "Area 10% =   368.0 km2");
   EXPECT_EQ(station->text(11, 2, 22), "Area 90% =  1720.2 km2");
-  EXPECT_EQ(station->text(12, 2, 21), "X        =     2.9 km");
-  EXPECT_EQ(station->text(13, 2, 21), "Y        =     2.4 km");
+  EXPECT_EQ(station->text(12, 2, 21), "X        =    28.0 km");
+  EXPECT_EQ(station->text(13, 2, 21), "Y        =    23.8 km");
   EXPECT_EQ(station->text(3, 64, 12), "P(Pr>ZN)=0.1");
   const int successes = numberAtEnd(*station, 7);
   const int notReceived = numberAtEnd(*station, 8);
@@ -230,7 +230,7 @@ TEST(Thrsim, AnAssignmentResultWithFewerLinksThanTheNetworkIsAFatalError) {
   writeFile(home / "sample" / "tijdflow", " 1 \r\n 1  2  1  0 \r\n");
   const RunResult result = runScript(home, "thrsim", "\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("/tijdflow: holds 1 links, \"schakels\" 194"), std::string::npos)
+  EXPECT_NE(result.err.find("/tijdflow: holds 1 links, \"schakels\" 164"), std::string::npos)
       << result.err;
 }
 
