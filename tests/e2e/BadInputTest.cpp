@@ -110,7 +110,7 @@ const std::map<std::string, FileShape>& fileShapes() {
          .wide = {2, 4},
          .count = {1, 1},
          .node = {2, 2},
-         .nodeReport = "link 1: node 9999 is not a node of the network (1 to 220)"},
+         .nodeReport = "link 1: node 9999 is not a node of the network (1 to 2212)"},
         {.path = "sample/schakels.tmp",
          .number = {2, 4},
          .node = {2, 3},

@@ -62,6 +62,18 @@ TEST(Flowasg, AssignsTheSampleNetworkAndWritesFilesThatAgreeWithTheTreesAndTrips
   checks::expectAssignmentMaps(shots, " Delay function : Tflow = Tmin*{1+1.00*FLOW/Cap)^4}   ");
   EXPECT_EQ(shots.back().header, "mainmenu menu") << "mainmenu is started at the end";
   EXPECT_EQ(linesOf(readFile(home / "sample" / "bn.1"))[0].size(), 50u * 4) << "fields of \"### \"";
+
+  // The map after iteration 20 fills bands in every flow/capacity class, right of the legend.
+  int lastMap = 0;
+  for (std::size_t k = 0; k < shots.size(); ++k) {
+    if (shots[k].header == "flowasg map") lastMap = static_cast<int>(k) + 1;
+  }
+  ASSERT_GT(lastMap, 0);
+  const std::map<int, int> colours = checks::pictureColours(
+      home / "shots" / (std::to_string(10000 + lastMap).substr(1) + ".png"), 56, 32, 639, 400);
+  for (int classColour : {8, 9, 12, 4})
+    EXPECT_GT(colours.count(classColour) ? colours.at(classColour) : 0, 20)
+        << "pixels of class colour " << classColour;
 }
 
 TEST(Flowasg, AssignsSiouxFalls) {

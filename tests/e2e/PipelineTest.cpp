@@ -214,7 +214,7 @@ TEST_P(PipelineOn, RunsInOneScriptWithEveryStagesFilesAndAgainWithTheSameBytes) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, PipelineOn,
-                         ::testing::Values(PipelineNetwork{"sample", "5"},
+                         ::testing::Values(PipelineNetwork{"sample", "1"},
                                            PipelineNetwork{"siouxfls", ".1"},
                                            PipelineNetwork{"friedrch", "5", false},
                                            PipelineNetwork{"anaheim", ".5"},

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "../backends/PngDecode.h"
+
 namespace qelt::e2e::checks {
 
 namespace fs = std::filesystem;
@@ -474,6 +476,24 @@ void expectNoRefusalTraces(const std::vector<Shot>& shots) {
     ASSERT_NE(propagation, nullptr) << screen;
     EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
   }
+}
+
+std::map<int, int> pictureColours(const std::filesystem::path& png, int x1, int y1, int x2,
+                                  int y2) {
+  std::map<int, int> counts;
+  const DecodedPng picture = decodePng(png.string());
+  EXPECT_TRUE(picture.ok) << png << ": " << picture.error;
+  if (!picture.ok) return counts;
+  for (int y = y1; y <= y2 && y < picture.height; ++y) {
+    for (int x = x1; x <= x2 && x < picture.width; ++x) {
+      const Rgb pixel = picture.at(x, y);
+      for (int c = 0; c < 16; ++c) {
+        const Rgb p = standardPalette[static_cast<std::size_t>(c)];
+        if (p.r == pixel.r && p.g == pixel.g && p.b == pixel.b) ++counts[c];
+      }
+    }
+  }
+  return counts;
 }
 
 }  // namespace qelt::e2e::checks

@@ -75,4 +75,8 @@ int numberAtEnd(const Shot& shot, int row);
 // pollthr's last picture: the lines of station `station` on channel `channel`, serving links.
 void expectPollingStationLines(const Shot& end, int station, int channel);
 
+// The palette colours of a shot's picture (`png`, NNNN.png beside its NNNN.txt) in the pixel
+// rectangle (x1, y1)-(x2, y2), with the number of pixels of each.
+std::map<int, int> pictureColours(const std::filesystem::path& png, int x1, int y1, int x2, int y2);
+
 }  // namespace qelt::e2e::checks

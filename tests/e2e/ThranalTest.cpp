@@ -2,6 +2,8 @@
 // table it writes, the legend, a repeat, and the transmission parameters it saves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "RunQelt.h"
@@ -30,6 +32,12 @@ std::vector<std::string> lines(const fs::path& path) {
   std::string line;
   while (std::getline(content, line)) result.push_back(line);
   return result;
+}
+
+std::string repeated(const std::string& key, int times) {
+  std::string keys;
+  for (int k = 0; k < times; ++k) keys += key;
+  return keys;
 }
 
 class ThranalOn : public ::testing::TestWithParam<const char*> {};
@@ -145,6 +153,62 @@ TEST(Thranal, NegativeGainsAndPowerAreRefusedAndLeaveNoTrace) {
   EXPECT_EQ(placed->text(8, 53, 22), "Radius 10% :  10.82 km");
   EXPECT_EQ(placed->text(9, 53, 22), "Radius 90% :  23.40 km");
   EXPECT_EQ(placed->text(6, 40, 26), std::string(26, ' ')) << "the refusal line is blanked";
+}
+
+// Two default stations, in the city and north-east of it as the demo tour places them, cover a
+// part of the sample's region: the map shows links of several received classes, and links out
+// of reach of both stations are grey.
+TEST(Thranal, TwoDefaultStationsLeaveGapsInTheSampleRegion) {
+  const fs::path home = pipelineHome("thranal-gaps", "sample");
+  const std::string stations = "9" + repeated("{Right}", 5) + "{Up}+\n\n" +
+                               repeated("{Right}", 15) + repeated("{Up}", 6) + "+\n\nC";
+  const RunResult result = runScript(
+      home, "thranal", std::string(propagationDefaultKeys) + "5\n\n\n" + stations + "n\n\n");
+  const std::vector<Shot> shots = readShots(home / "shots");
+  expectThrmenuStarted(result, shots);
+  int end = 0;
+  for (std::size_t k = 0; k < shots.size(); ++k) {
+    if (shots[k].contains("<a> to see demo again")) end = static_cast<int>(k) + 1;
+  }
+  ASSERT_GT(end, 0);
+  // Right of the legend's texts, between the title lines and the progress lines.
+  const std::map<int, int> colours = checks::pictureColours(
+      home / "shots" / (std::to_string(10000 + end).substr(1) + ".png"), 210, 32, 639, 368);
+  int classes = 0;
+  for (int classColour : {4, 2, 1}) classes += colours.count(classColour) ? 1 : 0;
+  EXPECT_GE(classes, 2) << "links of at least two received classes";
+  EXPECT_GT(colours.count(7) ? colours.at(7) : 0, 100) << "grey links";
+
+  // Links whose nearest station is beyond the 10 % radius receive next to nothing.
+  std::vector<std::pair<double, double>> distanceAndQ;
+  double largestQ = 0;
+  for (const std::string& line : lines(home / "sample" / "thrtable.out")) {
+    std::istringstream fields(line);
+    std::vector<std::string> values;
+    for (std::string field; fields >> field;) values.push_back(field);
+    if (values.size() != 10) continue;
+    distanceAndQ.push_back({std::stod(values[7]), std::stod(values[6])});
+    largestQ = std::max(largestQ, distanceAndQ.back().second);
+  }
+  int unserved = 0;
+  for (const auto& [distanceKm, q] : distanceAndQ) {
+    if (distanceKm <= 23.40) continue;
+    ++unserved;
+    EXPECT_LT(q, 0.02 * largestQ) << "a link " << distanceKm << " km from the nearest station";
+  }
+  EXPECT_GT(unserved, 50) << "links out of reach of both stations";
+}
+
+// "stuur.var" with no fifth value: msgmenu, msganal and thranal read only four.
+TEST(Thranal, AControlFileOfFourValuesDoesForTheProgramsThatReadFour) {
+  const fs::path home = pipelineHome("thranal-four-values", "sample");
+  writeFile(home / "sample" / "stuur.var", " 0             56            316           8 \r\n");
+  const RunResult model = runScript(home, "msgmenu", "1\n\n\n\n\n\n");
+  EXPECT_EQ(model.status, 3) << "the script ends back in msgmenu: " << model.err;
+  EXPECT_EQ(readShots(home / "shots").back().header, "msgmenu menu");
+  const RunResult result =
+      runScript(home, "thranal", std::string(propagationDefaultKeys) + "\n\n\nCn\n\n");
+  expectThrmenuStarted(result, readShots(home / "shots"));
 }
 
 TEST(Thranal, WithoutStationsNothingIsReceived) {

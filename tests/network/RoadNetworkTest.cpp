@@ -139,6 +139,19 @@ TEST(LoadControlValues, ReadsTheFiveValues) {
   EXPECT_FLOAT_EQ(values.mapUnitsPerKm, 29.45f);
 }
 
+// msgmenu, msganal, thranal and pollthr read four values; flowasg, msgsim and thrsim read five.
+TEST(LoadControlValues, TakesAFileOfFourValuesWhereFourAreRead) {
+  test::TempDir dir;
+  const std::string path = dir.dir() + "stuur.var";
+  writeFile(path, " 0             236.39        309.97        29.45 \r\n");
+  const ControlValues values = loadControlValues(path, ControlValuesRead::firstFour);
+  EXPECT_FLOAT_EQ(values.mapUnitsPerKm, 29.45f);
+  EXPECT_EQ(values.value5, 0.0f);
+  EXPECT_NE(problemOf([&] { loadControlValues(path); }).find("read past the end"),
+            std::string::npos)
+      << "all five";
+}
+
 TEST(LoadOdMatrix, ReadsTheLeadingNumberAndTheTripsRowByRow) {
   test::TempDir dir;
   const std::string path = dir.dir() + "odmatrix";
