@@ -129,8 +129,8 @@ TEST(HostileValues, TheImportRefusesANegativeLinkLengthTimeOrCapacityAndTakesALe
   for (const Case& c : cases) {
     const fs::path home = initHome("hostile-import");
     const fs::path net = home / "import" / "file" / "sample.net";
-    // Line 65 holds the link count; line 66 link 1.
-    writeFile(net, withField(readFile(net), 66, c.value, c.number));
+    // Line 53 holds the link count; line 54 link 1.
+    writeFile(net, withField(readFile(net), 54, c.value, c.number));
     const std::string variant = readFile(home / "variant");
     const RunResult result = runScript(home, "mainmenu", std::string(importSampleKeys) + "q\n");
     if (c.report.empty()) {
