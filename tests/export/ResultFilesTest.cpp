@@ -4,6 +4,7 @@
 
 #include "commands/export/CsvTables.h"
 #include "commands/export/ResultFiles.h"
+#include "shell/FatalError.h"
 #include "support/TestDirectory.h"
 
 namespace qelt {
@@ -50,6 +51,28 @@ TEST(ResultFiles, AnUnreadableResultIsLeftOutAndZeroParametersGiveNoDensity) {
   EXPECT_FALSE(files.transmission);
   ASSERT_EQ(files.notes.size(), 1u);
   EXPECT_TRUE(files.notes[0].starts_with("tijdflow.sec: cannot be read (line 5")) << files.notes[0];
+}
+
+// Link numbers from 1000 on outgrow their pattern and carry the "%" mark; every digit is there.
+TEST(ResultFiles, AThroughputTableReadsFieldsWiderThanTheirPattern) {
+  test::TestDirectory dir;
+  const std::string fields = "       1.06   0.0000   0.000000000   0.000000000   0.000000000   ";
+  dir.write("thrtable.out", " .05 \r\n 999" + fields + ".125    34.49     0.00     0.00\r\n%1000" +
+                                fields + "%12.5    34.57     1.00     0.00\r\n");
+  const ThroughputTable table = loadThroughputTable(dir.file("thrtable.out"));
+  ASSERT_EQ(table.links.size(), 3u);
+  EXPECT_FLOAT_EQ(table.penetration, 0.05f);
+  EXPECT_FLOAT_EQ(table.links[1].received, 0.125f);
+  EXPECT_FLOAT_EQ(table.links[2].received, 12.5f);
+  EXPECT_FLOAT_EQ(table.links[2].distanceKm2, 1.0f);
+
+  dir.write("thrtable.out", " .05 \r\n 1  2  3 \r\n");
+  try {
+    loadThroughputTable(dir.file("thrtable.out"));
+    FAIL() << "a short line was read";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.problem(), "line 2: 3 fields, not 10");
+  }
 }
 
 TEST(ResultFiles, MessageListsEndAtTheirEndLine) {

@@ -2,7 +2,12 @@
 // off the links it was not computed for.
 #include "commands/export/ResultFiles.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"
@@ -45,24 +50,46 @@ std::string directoryName(const std::string& workDir) {
 
 }  // namespace
 
+// "thrtable.out" is written through number patterns: a value wider than its pattern keeps all its
+// digits behind a "%" (link numbers from 1000 on, say), which the data files' reader refuses.
+// The table is read by its blank-separated fields, each with that mark dropped.
 ThroughputTable loadThroughputTable(const std::string& path) {
-  DataReader reader(path);
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw FatalError(path, "file not found");
   ThroughputTable table;
-  table.penetration = reader.readNumber();
-  while (!reader.atEnd()) {
-    reader.readNumber();  // the link number
-    ThroughputRecord record;
-    record.vehicles = reader.readNumber();
-    record.offeredLoad = reader.readNumber();
-    record.b1 = reader.readNumber();
-    record.b2 = reader.readNumber();
-    record.b3 = reader.readNumber();
-    record.received = reader.readNumber();
-    record.distanceKm1 = reader.readNumber();
-    record.distanceKm2 = reader.readNumber();
-    record.distanceKm3 = reader.readNumber();
-    table.links.push_back(record);
+  std::string line;
+  int lineNumber = 0;
+  auto fieldsOf = [&](std::size_t wanted) {
+    std::vector<float> values;
+    std::istringstream fields(line);
+    std::string field;
+    while (fields >> field) {
+      if (field.front() == '%') field.erase(0, 1);
+      char* end = nullptr;
+      const float value = std::strtof(field.c_str(), &end);
+      if (field.empty() || *end != '\0' || !std::isfinite(value))
+        throw FatalError(
+            path, "line " + std::to_string(lineNumber) + ": \"" + field + "\" is not a number");
+      values.push_back(value);
+    }
+    if (values.size() != wanted)
+      throw FatalError(path, "line " + std::to_string(lineNumber) + ": " +
+                                 std::to_string(values.size()) + " fields, not " +
+                                 std::to_string(wanted));
+    return values;
+  };
+  while (std::getline(file, line)) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (lineNumber == 1) {
+      table.penetration = fieldsOf(1)[0];
+      continue;
+    }
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    const std::vector<float> v = fieldsOf(10);  // the link number first
+    table.links.push_back({v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]});
   }
+  if (lineNumber == 0) throw FatalError(path, "the file is empty");
   return table;
 }
 

@@ -66,7 +66,8 @@ struct ResultFiles {
 // its note.
 ResultFiles readResultFiles(const std::string& workDir);
 
-// "thrtable.out" at `path`: a FatalError naming it when it cannot be read or is cut in a record.
+// "thrtable.out" at `path`, fields wider than their pattern ("%1000") included: a FatalError
+// naming it when it cannot be read or a line lacks a field.
 ThroughputTable loadThroughputTable(const std::string& path);
 
 // "wfS.xy" or "sorts" at `path`: the header, then records of five values up to the end line
