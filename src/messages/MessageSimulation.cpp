@@ -1,6 +1,7 @@
 // The stages of a message simulation run, and its defaults and checks.
 #include "messages/MessageSimulation.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <memory>
@@ -102,16 +103,24 @@ SimulationNetwork loadSimulationNetwork(const std::string& work,
                      "cannot be estimated");
   net.kmPerMapUnit = *scale;
 
-  net.odMatrix = loadOdMatrix(dataFilePath(work, "ODmatrix"), net.nodeCount());
+  const int nodeCount = net.nodeCount();
+  net.odDemands = readOdDemands(dataFilePath(work, "ODmatrix"), nodeCount,
+                                [&](int origin) { observer.odMatrixRowRead(origin, nodeCount); });
   net.cost.assign(net.links.size(), 0.0f);
   for (std::size_t j = 1; j < net.links.size(); ++j) net.cost[j] = net.links[j].tMin;
   readDelayTimes(dataFilePath(work, "DELAY"), net.cost);
+  observer.networkLoaded();
   return net;
 }
 
 WorldPoint positionOf(const SimulationNetwork& net, int node) {
   const Node& n = net.nodes[static_cast<std::size_t>(node)];
   return {n.x, n.y};
+}
+
+void sortWithoutRepeats(std::vector<int>& numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 }
 
 }  // namespace
@@ -129,9 +138,9 @@ MessageSimulation::MessageSimulation(std::string workDir, int threads,
 const ProbeDraw& MessageSimulation::drawProbeVehicles(float percentage) {
   percentage_ = percentage;
   const std::string odPath = dataFilePath(workDir_, "ODmatrix");
-  checkProbeDrawSize(probeDrawSize(net_.odMatrix, percentage), odPath);
+  checkProbeDrawSize(probeDrawSize(net_.odDemands, percentage), odPath);
   draw_ = qelt::drawProbeVehicles(
-      net_.odMatrix, percentage, random_,
+      net_.odDemands, percentage, random_,
       [&](const ProbePair& pair, double total, std::int32_t probes) {
         observer_.probePairDrawn(pair, total, probes);
       },
@@ -147,9 +156,23 @@ const ProbeDraw& MessageSimulation::drawProbeVehicles(float percentage) {
   return draw_;
 }
 
+bool MessageSimulation::makesTrip(const ProbeVehicle& vehicle) const {
+  return vehicle.tree >= 1 && vehicle.origin != vehicle.destination;
+}
+
 void MessageSimulation::buildTravelTimes() {
-  travelTimes_ = buildTravelTimeTable(net_.cost, net_.linkTable, threads_,
-                                      [&](int origin) { observer_.travelTimeRowDone(origin); });
+  std::vector<int> origins;
+  for (std::size_t v = 1; v < vehicles_.size(); ++v)
+    if (makesTrip(vehicles_[v])) origins.push_back(vehicles_[v].origin);
+  sortWithoutRepeats(origins);
+  // The progress goes through every origin 1..N; a row no trip needs is done at once.
+  const int n = net_.nodeCount();
+  int shown = 0;
+  auto showUpTo = [&](int origin) {
+    while (shown < origin) observer_.travelTimeRowDone(++shown, n);
+  };
+  travelTimes_ = buildTravelTimeTable(net_.cost, net_.linkTable, origins, threads_, showUpTo);
+  showUpTo(n);
 }
 
 // Produces and records the messages of vehicle v, departing at minute s (on the grid).
@@ -225,16 +248,19 @@ void MessageSimulation::runTrips(float intervalSeconds, float messageLength) {
   files.openMessageFile(timing_.messageLength);
 
   std::vector<std::vector<std::int32_t>> vehiclesOfTree(routeTreeCount + 1);
+  std::vector<std::vector<int>> originsOfTree(routeTreeCount + 1);
   for (std::int32_t v = 1; v <= np; ++v) {
     const ProbeVehicle& vehicle = vehicles_[static_cast<std::size_t>(v)];
-    if (vehicle.tree >= 1 && vehicle.origin != vehicle.destination)
-      vehiclesOfTree[static_cast<std::size_t>(vehicle.tree)].push_back(v);
+    if (!makesTrip(vehicle)) continue;
+    vehiclesOfTree[static_cast<std::size_t>(vehicle.tree)].push_back(v);
+    originsOfTree[static_cast<std::size_t>(vehicle.tree)].push_back(vehicle.origin);
   }
+  for (std::vector<int>& origins : originsOfTree) sortWithoutRepeats(origins);
 
-  RouteTreeFiles treeFiles(workDir_, net_.nodeCount(), threads_);
+  RouteTreeFiles treeFiles(workDir_, net_.nodeCount(), std::move(originsOfTree), threads_);
   for (int t = 1; t <= routeTreeCount; ++t) {
     const std::string treePath = routeTreeFilePath(workDir_, t);
-    const RouteTreeFile& tree = treeFiles.next();
+    const RouteTreeRows& tree = treeFiles.next();
     observer_.treeStarted(t);
     auto batch = std::make_shared<MessageBatch>();
     for (const std::int32_t v : vehiclesOfTree[static_cast<std::size_t>(t)]) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "messages/MessageFiles.h"
+#include "messages/OdDemands.h"
 #include "messages/ProbeVehicles.h"
 #include "messages/TransmissionParams.h"
 #include "messages/TripMessages.h"
@@ -41,13 +42,14 @@ std::optional<std::string> probePercentageRefusal(float percentage);
 std::optional<std::string> messageIntervalRefusal(float intervalSeconds);
 std::optional<std::string> messageLengthRefusal(float messageLength);
 
-// The network as the assignment saw it ("knopen", "schakels", "ODmatrix"), with the final link
-// travel times of "DELAY" and the map scale. Per-node and per-link vectors are 1-based.
+// The network as the assignment saw it ("knopen", "schakels", the demands of "ODmatrix"), with
+// the final link travel times of "DELAY" and the map scale. Per-node and per-link vectors are
+// 1-based.
 struct SimulationNetwork {
   std::vector<Node> nodes;  // 1..N
   std::vector<Link> links;  // 1..L
   LinkIndexTable linkTable;
-  OdMatrix odMatrix;
+  std::vector<OdDemand> odDemands;  // the pairs with trips, in the order of the matrix
   std::vector<float> cost;  // per link: Tmin, replaced by the time of "DELAY" where it names one
   float kmPerMapUnit = 0;
   int nodeCount() const { return static_cast<int>(nodes.size()) - 1; }
@@ -61,11 +63,16 @@ class MessageSimulationObserver {
   virtual ~MessageSimulationObserver() = default;
   // After "knopen" is read, before "schakels" and the rest.
   virtual void networkLoading() {}
+  // While "ODmatrix" is read: after the row of `origin`, origins 1..N in order.
+  virtual void odMatrixRowRead(int /*origin*/, int /*nodeCount*/) {}
+  // After the last input of the loading is read.
+  virtual void networkLoaded() {}
   // After each OD pair that got a probe vehicle, with the totals so far.
   virtual void probePairDrawn(const ProbePair& /*pair*/, double /*totalSoFar*/,
                               std::int32_t /*probeCountSoFar*/) {}
-  // After the row of `origin` of the travel-time table, origins 1..N in order.
-  virtual void travelTimeRowDone(int /*origin*/) {}
+  // After the row of `origin` of the travel-time table, origins 1..N in order (the rows of
+  // origins no trip starts from take no time).
+  virtual void travelTimeRowDone(int /*origin*/, int /*nodeCount*/) {}
   // Before the trips on the routes of route-tree file `tree` (1..20).
   virtual void treeStarted(int /*tree*/) {}
   // Before a trip's messages are produced (only with a shortest gap above 0).
@@ -95,8 +102,9 @@ struct MessageSimulationSummary {
 //
 // Every input is read before a file is replaced: the constructor reads "knopen", "schakels",
 // "stuur.var", "ODmatrix", "DELAY" (a negative or non-finite time is a FatalError) and
-// "transmit"; runTrips reads "number.mes" and the twenty
-// route-tree files while its files are still being written, and replaces "wfS.xy", "wfa.10",
+// "transmit"; runTrips reads "number.mes" and of the twenty route-tree files the rows its trips
+// start from (readRouteTreeRows: by seeking where a file has the assignment's layout, else
+// whole), while its files are still being written, and replaces "wfS.xy", "wfa.10",
 // "number.mes" and the time-class files "wfa.11" .. "wfa.23" only when every trip is done;
 // finish writes "fclr" and record 3 of "transmit". A failure is a FatalError naming the file and
 // leaves the files of the stage not yet finished as they were.
@@ -117,7 +125,8 @@ class MessageSimulation {
   const ProbeDraw& drawProbeVehicles(float percentage);
   const std::vector<ProbeVehicle>& vehicles() const { return vehicles_; }  // 1..NP
 
-  // The shortest travel times between all node pairs under the final link times.
+  // The shortest travel times under the final link times from every origin a trip starts from
+  // (a vehicle of tree 1..20 whose destination is another node) to every node.
   void buildTravelTimes();
   const TravelTimeTable& travelTimes() const { return travelTimes_; }
 
@@ -135,6 +144,8 @@ class MessageSimulation {
  private:
   void simulateTrip(const std::string& treePath, std::span<const std::int32_t> treeRow,
                     std::int32_t v, float departure, MessageBatch& batch);
+  // Vehicles that make a trip: tree 1..20 and a destination other than their origin.
+  bool makesTrip(const ProbeVehicle& vehicle) const;
 
   std::string workDir_;
   int threads_;

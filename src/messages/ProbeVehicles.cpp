@@ -20,46 +20,53 @@ float mapDistance(const Node& a, const Node& b) {
 
 }  // namespace
 
-ProbeDrawSize probeDrawSize(const OdMatrix& matrix, float percentage) {
+ProbeDrawSize probeDrawSize(std::span<const OdDemand> demands, float percentage) {
   ProbeDrawSize size;
-  for (const float q : matrix.trips)
-    if (q >= 1) size.wholeVehicles += std::floor(static_cast<double>(q));
+  for (const OdDemand& demand : demands)
+    if (demand.trips >= 1) size.wholeVehicles += std::floor(static_cast<double>(demand.trips));
   const double share = std::min(1.0, std::max(0.0, static_cast<double>(percentage) / 100.0));
   const double rounding = share < 1 ? 1.0 / (1 << 24) : 0.0;
   size.expectedProbes = size.wholeVehicles * std::min(1.0, share + rounding);
   return size;
 }
 
+ProbeDrawSize probeDrawSize(const OdMatrix& matrix, float percentage) {
+  return probeDrawSize(odDemandsOf(matrix), percentage);
+}
+
 ProbeDraw drawProbeVehicles(const OdMatrix& matrix, float percentage, RandomSource& random,
                             const ProbePairShown& shown, std::int32_t stopAbove) {
+  return drawProbeVehicles(odDemandsOf(matrix), percentage, random, shown, stopAbove);
+}
+
+ProbeDraw drawProbeVehicles(std::span<const OdDemand> demands, float percentage,
+                            RandomSource& random, const ProbePairShown& shown,
+                            std::int32_t stopAbove) {
   ProbeDraw draw;
   std::array<float, 256> draws;
-  const int n = matrix.nodeCount;
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      const float q = matrix.at(i, j);
-      draw.total += q;
-      // One draw for k = 1, 2, ... while k <= q.
-      assert(!(q >= 0x1p63f));
-      std::int64_t left = q >= 1 ? static_cast<std::int64_t>(std::floor(q)) : 0;
-      std::int64_t count = 0;
-      while (left > 0) {
-        const std::size_t batch = static_cast<std::size_t>(
-            std::min<std::int64_t>(left, static_cast<std::int64_t>(draws.size())));
-        random.fill(draws.data(), batch);
-        for (std::size_t k = 0; k < batch; ++k)
-          if (draws[k] * 100.0f <= percentage) ++count;
-        left -= static_cast<std::int64_t>(batch);
-        if (draw.probeCount + count > stopAbove) {
-          draw.probeCount = stopAbove + 1;
-          return draw;
-        }
+  for (const OdDemand& demand : demands) {
+    const float q = demand.trips;
+    draw.total += q;
+    // One draw for k = 1, 2, ... while k <= q.
+    assert(!(q >= 0x1p63f));
+    std::int64_t left = q >= 1 ? static_cast<std::int64_t>(std::floor(q)) : 0;
+    std::int64_t count = 0;
+    while (left > 0) {
+      const std::size_t batch = static_cast<std::size_t>(
+          std::min<std::int64_t>(left, static_cast<std::int64_t>(draws.size())));
+      random.fill(draws.data(), batch);
+      for (std::size_t k = 0; k < batch; ++k)
+        if (draws[k] * 100.0f <= percentage) ++count;
+      left -= static_cast<std::int64_t>(batch);
+      if (draw.probeCount + count > stopAbove) {
+        draw.probeCount = stopAbove + 1;
+        return draw;
       }
-      if (count == 0) continue;
-      draw.probeCount += static_cast<std::int32_t>(count);
-      draw.pairs.push_back({i, j, q, static_cast<std::int32_t>(count)});
-      if (shown) shown(draw.pairs.back(), draw.total, draw.probeCount);
     }
+    if (count == 0) continue;
+    draw.probeCount += static_cast<std::int32_t>(count);
+    draw.pairs.push_back({demand.origin, demand.destination, q, static_cast<std::int32_t>(count)});
+    if (shown) shown(draw.pairs.back(), draw.total, draw.probeCount);
   }
   return draw;
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "messages/OdDemands.h"
 #include "network/RoadNetwork.h"
 #include "shell/RandomSource.h"
 
@@ -52,6 +53,7 @@ struct ProbeDrawSize {
   double expectedProbes = 0;
 };
 
+ProbeDrawSize probeDrawSize(std::span<const OdDemand> demands, float percentage);
 ProbeDrawSize probeDrawSize(const OdMatrix& matrix, float percentage);
 
 // The most draws a simulation makes out of an OD matrix: a few seconds of drawing.
@@ -61,7 +63,12 @@ inline constexpr double maxProbeDraws = 2e9;
 // the total but never drawn) is a probe vehicle when u x 100 <= percentage. Counted in 64 bits;
 // a draw that passes `stopAbove` probe vehicles ends there, with probeCount stopAbove + 1 and
 // the pairs drawn so far, since no caller can number more. The caller bounds the draws first
-// (probeDrawSize): every pair's demand must be below 2^63.
+// (probeDrawSize): every pair's demand must be below 2^63. The pairs are those of odDemandsOf,
+// in its order: a pair of no demand draws nothing and adds nothing.
+ProbeDraw drawProbeVehicles(std::span<const OdDemand> demands, float percentage,
+                            RandomSource& random, const ProbePairShown& shown = {},
+                            std::int32_t stopAbove = INT32_MAX - 1);
+// The same over every pair of the matrix.
 ProbeDraw drawProbeVehicles(const OdMatrix& matrix, float percentage, RandomSource& random,
                             const ProbePairShown& shown = {},
                             std::int32_t stopAbove = INT32_MAX - 1);

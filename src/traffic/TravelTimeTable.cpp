@@ -1,45 +1,69 @@
-// Building the travel-time table from one shortest-route tree per origin.
+// Building the travel-time table from one shortest-route tree per origin in use.
 #include "traffic/TravelTimeTable.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "traffic/RouteTree.h"
 
 namespace qelt {
 
+std::span<const float> TravelTimeTable::row(int origin) const {
+  const auto at = std::lower_bound(origins.begin(), origins.end(), origin);
+  assert(at != origins.end() && *at == origin);
+  const std::size_t width = static_cast<std::size_t>(nodeCount) + 1;
+  return {minutes.data() + static_cast<std::size_t>(at - origins.begin()) * width, width};
+}
+
 TravelTimeTable buildTravelTimeTable(std::span<const float> costs, const LinkIndexTable& links,
                                      int threads,
                                      const std::function<void(int origin)>& originDone) {
-  TravelTimeTable table;
-  const int n = links.nodeCount();
-  table.nodeCount = n;
-  const std::size_t width = static_cast<std::size_t>(n) + 1;
-  table.minutes.assign(width * width, 0.0f);
+  std::vector<int> every(static_cast<std::size_t>(links.nodeCount()));
+  std::iota(every.begin(), every.end(), 1);
+  return buildTravelTimeTable(costs, links, every, threads, originDone);
+}
 
+TravelTimeTable buildTravelTimeTable(std::span<const float> costs, const LinkIndexTable& links,
+                                     std::span<const int> origins, int threads,
+                                     const std::function<void(int origin)>& originDone) {
+  assert(std::is_sorted(origins.begin(), origins.end()) &&
+         std::adjacent_find(origins.begin(), origins.end()) == origins.end());
+  TravelTimeTable table;
+  table.nodeCount = links.nodeCount();
+  table.origins.assign(origins.begin(), origins.end());
+  const int n = static_cast<int>(origins.size());  // rows to build
+  const std::size_t width = static_cast<std::size_t>(table.nodeCount) + 1;
+  table.minutes.assign(origins.size() * width, 0.0f);
+
+  // Rows first..last (0-based places in `origins`).
   auto buildRows = [&](int first, int last) {
     RouteSearchWorkspace workspace;
     RouteTree tree;
-    for (int origin = first; origin <= last; ++origin) {
-      buildRouteTree(origin, costs, links, workspace, tree);
-      std::copy(tree.dist.begin(), tree.dist.end(),
-                table.minutes.begin() + static_cast<std::ptrdiff_t>(origin * width));
-      table.minutes[origin * width] = 0.0f;
+    for (int k = first; k <= last; ++k) {
+      buildRouteTree(origins[static_cast<std::size_t>(k)], costs, links, workspace, tree);
+      const auto rowStart = table.minutes.begin() + static_cast<std::ptrdiff_t>(k * width);
+      std::copy(tree.dist.begin(), tree.dist.end(), rowStart);
+      *rowStart = 0.0f;
     }
+  };
+  auto showRows = [&](int first, int last) {
+    if (originDone)
+      for (int k = first; k <= last; ++k) originDone(origins[static_cast<std::size_t>(k)]);
   };
 
   // Blocks of origins, so that the progress can be shown in order as the blocks complete.
   const int workers = std::clamp(threads, 1, std::max(1, n));
   const int blockSize = std::max(1, std::min(64, n / (4 * workers) + 1));
   if (workers == 1) {
-    for (int first = 1; first <= n; first += blockSize) {
-      const int last = std::min(n, first + blockSize - 1);
+    for (int first = 0; first < n; first += blockSize) {
+      const int last = std::min(n - 1, first + blockSize - 1);
       buildRows(first, last);
-      if (originDone)
-        for (int origin = first; origin <= last; ++origin) originDone(origin);
+      showRows(first, last);
     }
     return table;
   }
@@ -60,9 +84,9 @@ TravelTimeTable buildTravelTimeTable(std::span<const float> costs, const LinkInd
     pool.emplace_back([&] {
       for (int b = nextBlock++; b < blockCount; b = nextBlock++) {
         if (!stopped) {
-          const int first = 1 + b * blockSize;
+          const int first = b * blockSize;
           try {
-            buildRows(first, std::min(n, first + blockSize - 1));
+            buildRows(first, std::min(n - 1, first + blockSize - 1));
           } catch (...) {
             const std::lock_guard<std::mutex> lock(failureMutex);
             if (!workerFailure) workerFailure = std::current_exception();
@@ -78,10 +102,8 @@ TravelTimeTable buildTravelTimeTable(std::span<const float> costs, const LinkInd
     for (int b = 0; b < blockCount && !stopped; ++b) {
       done[static_cast<std::size_t>(b)].wait(false, std::memory_order_acquire);
       if (stopped) break;
-      const int first = 1 + b * blockSize;
-      if (originDone)
-        for (int origin = first; origin <= std::min(n, first + blockSize - 1); ++origin)
-          originDone(origin);
+      const int first = b * blockSize;
+      showRows(first, std::min(n - 1, first + blockSize - 1));
     }
   } catch (...) {
     failure = std::current_exception();

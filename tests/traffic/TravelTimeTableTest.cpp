@@ -1,5 +1,6 @@
 // The travel-time table: every row the labels of the literal dense search from its origin, the
-// same table for any number of threads, and the progress in origin order.
+// same table for any number of threads and for the origins in use alone, and the progress in
+// origin order.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -20,7 +21,7 @@ using testing::TestNetwork;
 // The first (origin, node) whose entry differs in its bits from the dense labels, or "".
 std::string firstDifference(const TravelTimeTable& table, const TestNetwork& net) {
   const reference::DenseLinkTable dense(net.nodeCount, net.from, net.to);
-  for (int origin = 1; origin <= net.nodeCount; ++origin) {
+  for (const int origin : table.origins) {
     const reference::DenseRouteTree tree = reference::buildDenseRouteTree(origin, net.costs, dense);
     const auto row = table.row(origin);
     if (row[0] != 0) return "entry 0 of row " + std::to_string(origin);
@@ -46,6 +47,21 @@ TEST_P(TravelTimeTableOnKinds, HoldsTheDenseLabelsForOneAndForFiveThreads) {
     for (int origin = 1; origin <= net.nodeCount; ++origin)
       inOrder[static_cast<std::size_t>(origin - 1)] = origin;
     EXPECT_EQ(shown, inOrder) << "progress on " << threads << " threads";
+  }
+}
+
+TEST_P(TravelTimeTableOnKinds, HoldsTheRowsOfTheOriginsInUseAlone) {
+  const TestNetwork net = makeTestNetwork(GetParam(), 11);
+  const LinkIndexTable links(net.nodeCount, net.from, net.to);
+  const std::vector<int> origins = {1, 4, 5, net.nodeCount};
+  for (int threads : {1, 3}) {
+    std::vector<int> shown;
+    const TravelTimeTable table = buildTravelTimeTable(
+        net.costs, links, origins, threads, [&](int origin) { shown.push_back(origin); });
+    EXPECT_EQ(table.origins, origins);
+    EXPECT_EQ(table.minutes.size(), origins.size() * (net.nodeCount + 1)) << "no other rows";
+    EXPECT_EQ(firstDifference(table, net), "") << threads << " threads";
+    EXPECT_EQ(shown, origins) << "progress on " << threads << " threads";
   }
 }
 

@@ -1,6 +1,8 @@
 // The message simulation: draws the probe vehicles out of the OD matrix, drives each along the
 // route of its route tree while it sends traffic messages, shows them on the map and writes the
 // message files; then starts the message sort.
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,19 @@ namespace {
 // Pauses, in pause units, so that the user can read a screen before it changes.
 constexpr long screenPause = 9000;
 constexpr long tripPause = 2000;
+
+// How often a counter of a long step is shown at most.
+constexpr auto progressInterval = std::chrono::milliseconds(15);
+
+// Where the loading line stands, and the counter of the rows of "ODmatrix" behind it while the
+// matrix is read.
+constexpr int loadingRow = 4;
+constexpr int loadingColumn = 10;
+constexpr std::string_view loadingText = " Network file is being loaded. ";
+constexpr int odCounterColumn = loadingColumn + static_cast<int>(loadingText.size());
+
+// The viewport of the standard frame, filled with its grey.
+constexpr PixelRect frameViewport{20, 15, 620, 325};
 
 void drawMarker(Console& console, WorldPoint at) {
   console.circle(at, 2, colour::lightRed);
@@ -39,7 +54,28 @@ class SimulationScreens : public MessageSimulationObserver {
   void networkLoading() override {
     drawStandardFrame(console_);
     console_.setColour(colour::yellow);
-    console_.printAt(4, 10, " Network file is being loaded. ");
+    console_.printAt(loadingRow, loadingColumn, loadingText);
+  }
+
+  void odMatrixRowRead(int origin, int nodeCount) override {
+    if (!isTimeToShow(origin == 1 || origin == nodeCount)) return;
+    const std::string counter =
+        " " + std::to_string(origin) + " of " + std::to_string(nodeCount) + " ";
+    printInPlace(console_, loadingRow, odCounterColumn, counter);
+    odCounterWidth_ = std::max(odCounterWidth_, static_cast<int>(counter.size()));
+  }
+
+  // The counter goes, and its cells show the frame's grey as before it was printed.
+  void networkLoaded() override {
+    if (odCounterWidth_ == 0) return;
+    const ModeLayout cells = layoutOf(DisplayMode::menu);
+    const int lastColumn = std::min(cells.columns, odCounterColumn + odCounterWidth_ - 1);
+    console_.setViewport(
+        {(odCounterColumn - 1) * cells.cellWidth, (loadingRow - 1) * cells.cellHeight,
+         lastColumn * cells.cellWidth - 1, loadingRow * cells.cellHeight - 1},
+        colour::lightGrey);
+    console_.setViewport(frameViewport);
+    odCounterWidth_ = 0;
   }
 
   void probePairDrawn(const ProbePair& pair, double total, std::int32_t probes) override {
@@ -53,7 +89,8 @@ class SimulationScreens : public MessageSimulationObserver {
                               {total, static_cast<double>(probes)}));
   }
 
-  void travelTimeRowDone(int origin) override {
+  void travelTimeRowDone(int origin, int nodeCount) override {
+    if (!isTimeToShow(origin == 1 || origin == nodeCount)) return;
     console_.moveCursor(15, 71);
     console_.printNumber(origin);
   }
@@ -86,7 +123,18 @@ class SimulationScreens : public MessageSimulationObserver {
   }
 
  private:
+  // Whether a counter is shown now: always where `always`, else when the last was shown long
+  // enough ago.
+  bool isTimeToShow(bool always) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!always && now - progressShown_ < progressInterval) return false;
+    progressShown_ = now;
+    return true;
+  }
+
   Console& console_;
+  int odCounterWidth_ = 0;  // the widest counter shown behind the loading line
+  std::chrono::steady_clock::time_point progressShown_;
 };
 
 // A key other than the space bar.
