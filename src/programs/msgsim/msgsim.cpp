@@ -59,8 +59,11 @@ class SimulationScreens : public MessageSimulationObserver {
 
   void odMatrixRowRead(int origin, int nodeCount) override {
     if (!isTimeToShow(origin == 1 || origin == nodeCount)) return;
-    const std::string counter =
-        " " + std::to_string(origin) + " of " + std::to_string(nodeCount) + " ";
+    std::string counter = " ";
+    counter += std::to_string(origin);
+    counter += " of ";
+    counter += std::to_string(nodeCount);
+    counter += ' ';
     printInPlace(console_, loadingRow, odCounterColumn, counter);
     odCounterWidth_ = std::max(odCounterWidth_, static_cast<int>(counter.size()));
   }
