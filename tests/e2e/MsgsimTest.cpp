@@ -11,6 +11,8 @@
 
 #include "RunQelt.h"
 #include "StageChecks.h"
+#include "messages/MessageSimulation.h"
+#include "traffic/RouteTreeFiles.h"
 
 namespace qelt::e2e {
 namespace {
@@ -98,6 +100,8 @@ TEST(Msgsim, OnTheSampleNetworkWritesMessageFilesThatAgreeAndShowsItsScreens) {
   ASSERT_NE(loading, nullptr);
   EXPECT_EQ(loading->text(4, 10, 31), " Network file is being loaded. ");
   EXPECT_EQ(loading->colour(4, 10, 1), "e");
+  EXPECT_EQ(loading->colour(4, 41, 40), std::string(40, '.'))
+      << "the counter of the matrix rows is gone with the matrix read";
   const Shot* percentage = shotOf(shots, "msgsim menu", "Percentage of Probe Vehicles");
   ASSERT_NE(percentage, nullptr);
   EXPECT_EQ(percentage->text(4, 10, 31), " Percentage of Probe Vehicles? ");
@@ -210,6 +214,64 @@ TEST(Msgsim, AMissingRouteTreeFileEndsTheRunAndLeavesTheEarlierFiles) {
   // No file of the run is closed before its trips are done, "wfa.10" with its header neither.
   for (const char* name : {"wfa.10", "wfs.xy", "wfa.11", "wfa.23", "fclr", "sorts"})
     EXPECT_FALSE(fs::exists(work / name)) << name;
+}
+
+// The node count, and the origins that trips of route tree `tree` start from at the default
+// percentage, as the simulation of a home draws them.
+struct TripOrigins {
+  int nodeCount = 0;
+  std::vector<int> origins;
+};
+
+TripOrigins tripOriginsOfTree(const fs::path& work, int tree) {
+  MessageSimulation simulation(work.string() + "/", 1);
+  simulation.drawProbeVehicles(probePercentageFromEntry(0));
+  TripOrigins trips{simulation.network().nodeCount(), {}};
+  for (const ProbeVehicle& vehicle : simulation.vehicles())
+    if (vehicle.tree == tree && vehicle.origin != vehicle.destination)
+      trips.origins.push_back(vehicle.origin);
+  return trips;
+}
+
+// Only the rows that trips start from are read of a route-tree file in the assignment's layout:
+// a letter in another row, which keeps the file's size, changes no file of the run; in a row
+// that is read, the file is read whole and the run ends with the whole read's report.
+TEST(Msgsim, ADefectInARouteTreeRowNoTripStartsFromChangesNothing) {
+  const fs::path home = assignedHome("msgsim-unread-row");
+  const fs::path work = home / "sample";
+  const RunResult sound = runScript(home, "mainmenu", simulationKeys(""));
+  ASSERT_EQ(sound.status, 0) << sound.err;
+  const auto soundFiles = checks::simulationOutputFiles(work);
+
+  const auto [nodeCount, used] = tripOriginsOfTree(work, 1);
+  ASSERT_FALSE(used.empty());
+  int unused = 1;
+  while (std::find(used.begin(), used.end(), unused) != used.end()) ++unused;
+  ASSERT_LE(unused, nodeCount) << "some origin of the sample starts no trip of tree 1";
+  const std::string tree = readFile(work / "bn.1");
+  const std::uint64_t lineLength = routeTreeLineLength(nodeCount);
+  ASSERT_EQ(tree.size(), static_cast<std::uint64_t>(nodeCount) * lineLength);
+  // The last digit of the first field of an origin's row, which is never blank.
+  const auto withLetterInRow = [&](int origin) {
+    std::string broken = tree;
+    broken[(origin - 1) * lineLength + 2] = 'x';
+    return broken;
+  };
+
+  writeFile(work / "bn.1", withLetterInRow(unused));
+  const RunResult unread = runScript(home, "mainmenu", simulationKeys(""));
+  EXPECT_EQ(unread.status, 0) << "origin " << unused << ": " << unread.err;
+  EXPECT_TRUE(checks::simulationOutputFiles(work) == soundFiles) << "the files of the sound run";
+
+  const int read = used.front();
+  writeFile(work / "bn.1", withLetterInRow(read));
+  const RunResult whole = runScript(home, "mainmenu", simulationKeys(""));
+  EXPECT_EQ(whole.status, 1);
+  EXPECT_NE(whole.err.find("sample/bn.1: line " + std::to_string(read) +
+                           ", field 1: \"x\" is not a number"),
+            std::string::npos)
+      << whole.err;
+  EXPECT_TRUE(checks::simulationOutputFiles(work) == soundFiles) << "the files as they were";
 }
 
 // Hand-made message files for msgsort alone: `count` records with times `step` minutes apart
