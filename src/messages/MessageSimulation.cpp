@@ -118,6 +118,11 @@ WorldPoint positionOf(const SimulationNetwork& net, int node) {
   return {n.x, n.y};
 }
 
+// A vehicle that makes a trip: tree 1..20 and a destination other than its origin.
+bool makesTrip(const ProbeVehicle& vehicle) {
+  return vehicle.tree >= 1 && vehicle.origin != vehicle.destination;
+}
+
 void sortWithoutRepeats(std::vector<int>& numbers) {
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
@@ -154,10 +159,6 @@ const ProbeDraw& MessageSimulation::drawProbeVehicles(float percentage) {
                                  " cannot be written exactly; choose a smaller percentage");
   vehicles_ = assignVehicleNumbers(draw_.pairs, np, random_);
   return draw_;
-}
-
-bool MessageSimulation::makesTrip(const ProbeVehicle& vehicle) const {
-  return vehicle.tree >= 1 && vehicle.origin != vehicle.destination;
 }
 
 void MessageSimulation::buildTravelTimes() {

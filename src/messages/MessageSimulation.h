@@ -144,8 +144,6 @@ class MessageSimulation {
  private:
   void simulateTrip(const std::string& treePath, std::span<const std::int32_t> treeRow,
                     std::int32_t v, float departure, MessageBatch& batch);
-  // Vehicles that make a trip: tree 1..20 and a destination other than their origin.
-  bool makesTrip(const ProbeVehicle& vehicle) const;
 
   std::string workDir_;
   int threads_;

@@ -111,9 +111,11 @@ std::optional<RouteTreeRows> seekRouteTreeRows(const std::string& path, int node
   const OpenFile file(path);
   if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode))
     return std::nullopt;
+  // N lines of the line length, compared by division, which cannot overflow.
   const std::uint64_t lineLength = routeTreeLineLength(nodeCount);
-  if (static_cast<std::uint64_t>(status.st_size) !=
-      lineLength * static_cast<std::uint64_t>(nodeCount))
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  const auto lines = static_cast<std::uint64_t>(nodeCount);
+  if (lines == 0 ? size != 0 : (size % lines != 0 || size / lines != lineLength))
     return std::nullopt;
 
   RouteTreeRows rows = emptyRows(nodeCount, origins);
