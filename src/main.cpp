@@ -22,6 +22,7 @@
 #include "shell/AvailableCpus.h"
 #include "shell/FatalError.h"
 #include "shell/Launcher.h"
+#include "shell/StopSignals.h"
 #include "shell/Version.h"
 #include "shell/backends/KeyScript.h"
 #include "shell/backends/ScriptBackend.h"
@@ -136,6 +137,7 @@ int runProgram(std::string_view program, std::span<const qelt::ProgramEntry> pro
   qelt::Console console(*backend, shots.get());
   qelt::ProgramContext context{console,
                                options.threads > 0 ? options.threads : qelt::availableCpus()};
+  qelt::installStopHandlers();
   return qelt::runPrograms(program, programs, context);
 }
 

@@ -16,6 +16,7 @@
 #include "radio/StationSlots.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"
+#include "shell/RunMarks.h"
 #include "shell/FatalError.h"
 #include "shell/Palette.h"
 #include "shell/ProgramStart.h"
@@ -187,6 +188,8 @@ void showReceivedMessages(Console& console, const std::vector<ReceivedMessage>& 
 void thrsim(ProgramContext& context) {
   Console& console = context.console;
   const WorkDirs dirs = readWorkDirs();
+  context.holdHome(dirs.home, HomeAccess::read);  // until the last file is read
+  refuseUnfinishedRuns(dirs.workDir, {MarkedRun::flowasg, MarkedRun::msgsim, MarkedRun::msgsort});
   console.clearScreen();
   drawStandardFrame(console);
 
@@ -203,6 +206,7 @@ void thrsim(ProgramContext& context) {
   readRunHeader(dirs.workDir);
 
   const SortedMessages sorted = loadSortedMessages(dirs.workDir);
+  context.homeLock.release();
   // A sort that dropped records holds fewer than "number.mes" announces.
   const int shownCount =
       std::min(std::max(nearestInteger(messageCount), 0), static_cast<int>(sorted.messages.size()));
