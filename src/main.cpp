@@ -100,6 +100,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Ru
 
 int runProgram(std::string_view program, std::span<const qelt::ProgramEntry> programs,
                const RunOptions& options, std::optional<std::vector<qelt::Key>> keys = {}) {
+  // A signal from here on stops the program that runs (or is about to) as a fatal error does.
+  qelt::installStopHandlers();
   std::unique_ptr<qelt::ConsoleBackend> backend;
   if (keys) {
     backend = std::make_unique<qelt::ScriptBackend>(std::move(*keys));
@@ -137,7 +139,6 @@ int runProgram(std::string_view program, std::span<const qelt::ProgramEntry> pro
   qelt::Console console(*backend, shots.get());
   qelt::ProgramContext context{console,
                                options.threads > 0 ? options.threads : qelt::availableCpus()};
-  qelt::installStopHandlers();
   return qelt::runPrograms(program, programs, context);
 }
 

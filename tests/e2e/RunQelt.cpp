@@ -78,7 +78,7 @@ RunResult run(const fs::path& executable, const std::vector<std::string>& args,
 KilledRun runKilledWhen(const fs::path& executable, const std::vector<std::string>& args,
                         const fs::path& directory,
                         const std::function<bool(std::chrono::microseconds)>& killNow,
-                        int timeoutSeconds) {
+                        int timeoutSeconds, int signal) {
   // Everything the child needs is made before the fork: other threads may hold locks then.
   static std::atomic<unsigned> runNumber{0};
   const fs::path errPath =
@@ -120,15 +120,26 @@ KilledRun runKilledWhen(const fs::path& executable, const std::vector<std::strin
     const auto now = std::chrono::steady_clock::now();
     const bool late = now > deadline;
     if (late || killNow(std::chrono::duration_cast<std::chrono::microseconds>(now - start))) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      kill(child, late ? SIGKILL : signal);
+      result.signalled = !late;
+      const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() < stopBy) {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+          continue;
+        }
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        result.err = "(did not stop within 5 s)\n";
+        break;
+      }
       if (late) result.err = "(timed out)\n";
       break;
     }
   }
   result.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
-  result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  result.killed = WIFSIGNALED(status);
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   result.err += readFile(errPath);
   fs::remove(errPath);
@@ -136,9 +147,11 @@ KilledRun runKilledWhen(const fs::path& executable, const std::vector<std::strin
 }
 
 KilledRun runKilledAfter(const fs::path& executable, const std::vector<std::string>& args,
-                         const fs::path& directory, std::chrono::microseconds delay) {
-  return runKilledWhen(executable, args, directory,
-                       [delay](std::chrono::microseconds elapsed) { return elapsed >= delay; });
+                         const fs::path& directory, std::chrono::microseconds delay,
+                         int signal) {
+  return runKilledWhen(
+      executable, args, directory,
+      [delay](std::chrono::microseconds elapsed) { return elapsed >= delay; }, 120, signal);
 }
 
 fs::path freshDirectory(const std::string& name) {
