@@ -82,23 +82,6 @@ Snapshot snapshotOf(const fs::path& home) {
   return snapshot;
 }
 
-// A copy of a home, with "instel" naming the copy.
-void copyHome(const fs::path& from, const fs::path& to) {
-  fs::remove_all(to);
-  fs::create_directories(to);
-  for (const auto& entry : fs::directory_iterator(from)) {
-    const std::string name = entry.path().filename();
-    if (name == "shots" || name == "keys.script") continue;
-    fs::copy(entry.path(), to / name,
-             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-  }
-  std::string instel = readFile(from / "instel");
-  const std::string own = from.string() + "/";
-  for (std::size_t at; (at = instel.find(own)) != std::string::npos;)
-    instel.replace(at, own.size(), to.string() + "/");
-  writeFile(to / "instel", instel);
-}
-
 // What a kill may leave that no whole run leaves: a writer's temporary file (".NAME.tmpXXXXXX"
 // beside its target), an import's building directory (".import-NAME-XXXXXX" in home) with all it
 // holds, the scratch files of the section adjustment ("knopen.tmp") and of the sort ("sort." and

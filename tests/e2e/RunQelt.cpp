@@ -29,8 +29,17 @@ fs::path programLink(const std::string& program) {
 RunResult run(const fs::path& executable, const std::vector<std::string>& args,
               const fs::path& directory, int timeoutSeconds,
               const std::vector<std::pair<std::string, std::string>>& environment) {
-  const fs::path outPath = fs::temp_directory_path() / ("qelt-e2e-out-" + std::to_string(getpid()));
-  const fs::path errPath = fs::temp_directory_path() / ("qelt-e2e-err-" + std::to_string(getpid()));
+  // Runs of several threads at once each have files of their own, and everything the child needs
+  // is made before the fork.
+  static std::atomic<unsigned> runNumber{0};
+  const std::string unique = std::to_string(getpid()) + "-" + std::to_string(runNumber++);
+  const fs::path outPath = fs::temp_directory_path() / ("qelt-e2e-out-" + unique);
+  const fs::path errPath = fs::temp_directory_path() / ("qelt-e2e-err-" + unique);
+  std::vector<std::string> argvText{executable.string()};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argvText) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
@@ -45,11 +54,6 @@ RunResult run(const fs::path& executable, const std::vector<std::string>& args,
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<std::string> argvText{executable.string()};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
     execv(executable.c_str(), argv.data());
     _exit(127);
   }
@@ -172,6 +176,22 @@ RunResult runScript(const fs::path& home, const std::string& program, const std:
   writeFile(home / "keys.script", keys);
   fs::remove_all(home / "shots");
   return run(home / program, {"--script", "keys.script", "--shots", "shots"}, home);
+}
+
+void copyHome(const fs::path& from, const fs::path& to) {
+  fs::remove_all(to);
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from)) {
+    const std::string name = entry.path().filename();
+    if (name == "shots" || name == "keys.script") continue;
+    fs::copy(entry.path(), to / name,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+  std::string instel = readFile(from / "instel");
+  const std::string own = from.string() + "/";
+  for (std::size_t at; (at = instel.find(own)) != std::string::npos;)
+    instel.replace(at, own.size(), to.string() + "/");
+  writeFile(to / "instel", instel);
 }
 
 int lineCount(const fs::path& path) {

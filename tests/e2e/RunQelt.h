@@ -68,6 +68,10 @@ RunResult runScript(const std::filesystem::path& home, const std::string& progra
 // it: Enter, option 1, candidate 1, an explanation, the section length kept.
 inline constexpr const char* importSampleKeys = "\n1\n1\nMy town\n\n";
 
+// A copy of a home without the test's own files (the key script, the shots), with "instel"
+// naming the copy.
+void copyHome(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Lines (LF) of a file.
 int lineCount(const std::filesystem::path& path);
 
