@@ -278,8 +278,9 @@ std::vector<Scenario> scenarios() {
     {
       Scenario& s = add("SectionAdjustment", imported, "netsel", "0\n250\nq\n");
       s.order = {{"variant", {work + "knopen.sec", work + "schakels.sec", work + "schakels.tmp"}}};
-      s.together = {{{work + ".unfinished-netsel"},
-                     {work + "knopen.sec", work + "schakels.sec", work + "schakels.tmp", "variant"}}};
+      s.together = {
+          {{work + ".unfinished-netsel"},
+           {work + "knopen.sec", work + "schakels.sec", work + "schakels.tmp", "variant"}}};
     }
     {
       Scenario& s = add(
@@ -508,8 +509,7 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
           R"((mainmenu|netsel|flowasg|msgmenu|msganal|msgsim|msgsort|thrmenu|thranal|thrsim|pollthr|setdirs): stopped by SIG(INT|TERM|HUP)\n)");
       if (killed.status != 128 + kill.signal || !std::regex_match(killed.err, stopLine))
         kill.problems.push_back("the stopped run ended with status " +
-                                std::to_string(killed.status) + " and said \"" + killed.err +
-                                "\"");
+                                std::to_string(killed.status) + " and said \"" + killed.err + "\"");
     } else if (!killed.killed && killed.status != 0) {
       kill.problems.push_back("the run ended with status " + std::to_string(killed.status) + ": " +
                               killed.err);
@@ -558,9 +558,8 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
         if (now == contentOf(final, file)) someNew = file;
         if (now == contentOf(earlier, file)) someOld = file;
       }
-      const bool marked = std::any_of(set.marks.begin(), set.marks.end(), [&](const auto& mark) {
-        return left.contains(mark);
-      });
+      const bool marked = std::any_of(set.marks.begin(), set.marks.end(),
+                                      [&](const auto& mark) { return left.contains(mark); });
       if (!someNew.empty() && !someOld.empty() && !marked)
         kill.problems.push_back(someNew + " is new, " + someOld + " is not, and no " +
                                 set.marks.front() + " says so");

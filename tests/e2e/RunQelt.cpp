@@ -151,8 +151,7 @@ KilledRun runKilledWhen(const fs::path& executable, const std::vector<std::strin
 }
 
 KilledRun runKilledAfter(const fs::path& executable, const std::vector<std::string>& args,
-                         const fs::path& directory, std::chrono::microseconds delay,
-                         int signal) {
+                         const fs::path& directory, std::chrono::microseconds delay, int signal) {
   return runKilledWhen(
       executable, args, directory,
       [delay](std::chrono::microseconds elapsed) { return elapsed >= delay; }, 120, signal);

@@ -130,11 +130,16 @@ TEST(HomeLock, TheWritersLockRemovesWhatKilledWritersLeftTwoLevelsDownAndNothing
     bool removed;
   };
   const Case cases[] = {
-      {".variant.tmpAb12Cd", true},          {"net/.transmit.tmp0Z9y8X", true},
-      {"net/.transmit.sec.tmpAb12Cd", true}, {"net/export/.nodes.csv.tmpQ1w2E3", true},
-      {"net/.transmit.tmpAb12C", false},     {"net/.transmit.tmpAb12Cd7", false},
-      {"net/.transmit.tmpAb-2Cd", false},    {"net/transmit.tmpAb12Cd", false},
-      {"net/.tmpAb12Cd", false},             {"net/export/deeper/.sorts.tmpAb12Cd", false},
+      {".variant.tmpAb12Cd", true},
+      {"net/.transmit.tmp0Z9y8X", true},
+      {"net/.transmit.sec.tmpAb12Cd", true},
+      {"net/export/.nodes.csv.tmpQ1w2E3", true},
+      {"net/.transmit.tmpAb12C", false},
+      {"net/.transmit.tmpAb12Cd7", false},
+      {"net/.transmit.tmpAb-2Cd", false},
+      {"net/transmit.tmpAb12Cd", false},
+      {"net/.tmpAb12Cd", false},
+      {"net/export/deeper/.sorts.tmpAb12Cd", false},
   };
   for (const Case& c : cases) home.write(c.path, "left");
   HomeLock lock;

@@ -13,9 +13,9 @@
 #include "programs/ProgramTable.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"
-#include "shell/RunMarks.h"
 #include "shell/Palette.h"
 #include "shell/ProgramStart.h"
+#include "shell/RunMarks.h"
 #include "shell/StandardFrame.h"
 #include "shell/WorkDirs.h"
 
