@@ -22,6 +22,7 @@
 #include "shell/AvailableCpus.h"
 #include "shell/FatalError.h"
 #include "shell/Launcher.h"
+#include "shell/StopSignals.h"
 #include "shell/Version.h"
 #include "shell/backends/KeyScript.h"
 #include "shell/backends/ScriptBackend.h"
@@ -99,6 +100,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Ru
 
 int runProgram(std::string_view program, std::span<const qelt::ProgramEntry> programs,
                const RunOptions& options, std::optional<std::vector<qelt::Key>> keys = {}) {
+  // A signal from here on stops the program that runs (or is about to) as a fatal error does.
+  qelt::installStopHandlers();
   std::unique_ptr<qelt::ConsoleBackend> backend;
   if (keys) {
     backend = std::make_unique<qelt::ScriptBackend>(std::move(*keys));

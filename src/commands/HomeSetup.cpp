@@ -7,6 +7,7 @@
 #include "programs/ProgramTable.h"
 #include "shell/DataWriter.h"
 #include "shell/FatalError.h"
+#include "shell/HomeLock.h"
 #include "shell/NetworkName.h"
 #include "shell/WorkDirs.h"
 
@@ -26,6 +27,20 @@ void writeNumberFile(const fs::path& path, double value) {
   DataWriter file(path.string());
   file.writeNumber(value);
   file.close();
+}
+
+// Whether `home` holds nothing but the lock file.
+bool holdsNothingElse(const fs::path& home) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(home, error))
+    if (entry.path().filename() != homeLockFileName) return false;
+  return !error;
+}
+
+void refuseFilledDirectory(const fs::path& home) {
+  if (!holdsNothingElse(home))
+    throw FatalError(home.string(),
+                     "holds other files; a home is made only in a new or empty directory");
 }
 
 }  // namespace
@@ -52,11 +67,15 @@ void initHome(const fs::path& directory) {
     throw FatalError(home.string(), "cannot be a home: its path " + *problem);
   if (fs::exists(home, error)) {
     if (!fs::is_directory(home, error)) throw FatalError(home.string(), "is not a directory");
-    if (!fs::is_empty(home, error))
-      throw FatalError(home.string(),
-                       "holds other files; a home is made only in a new or empty "
-                       "directory");
+    refuseFilledDirectory(home);
   }
+  fs::create_directories(home, error);
+  if (error) throw FatalError(home.string(), "cannot create the directory: " + error.message());
+  // Another init of the same directory may have begun meanwhile: its lock says so, or what it
+  // made.
+  HomeLock lock;
+  lock.hold(asDirectoryText(home), HomeAccess::write, "init");
+  refuseFilledDirectory(home);
   const fs::path import = home / "import";
   fs::create_directories(import / "file", error);
   if (error) throw FatalError(home.string(), "cannot create the directories: " + error.message());

@@ -8,9 +8,10 @@ namespace qelt {
 
 // Makes `directory` a home: "instel" naming it and its import directory, "variant" with no
 // networks, "menu" holding 0, the import directory with the sample network in its "file"
-// subdirectory, a "filebib" listing the import files, and links to the twelve programs. Refuses
-// (FatalError) an empty name, a directory that holds anything, and one whose path "instel"
-// could not hold (directoryTextProblem), and changes nothing then.
+// subdirectory, a "filebib" listing the import files, and links to the twelve programs, under the
+// home's exclusive lock (HomeLock). Refuses (FatalError) an empty name, a directory that holds
+// anything, and one whose path "instel" could not hold (directoryTextProblem), and changes
+// nothing then; and one that another program holds the lock of.
 void initHome(const std::filesystem::path& directory);
 
 // Points the program links of a home at this executable again (it may have been rebuilt

@@ -9,6 +9,7 @@
 
 #include "network/TntpImport.h"
 #include "shell/FatalError.h"
+#include "shell/HomeLock.h"
 #include "shell/WorkDirs.h"
 
 namespace qelt {
@@ -208,6 +209,8 @@ int runImportTntp(const std::vector<std::string>& args) {
   TntpImportRequest request;
   if (auto problem = parseArguments(args, request)) return usageError(*problem);
   try {
+    HomeLock lock;
+    lock.hold(request.home, HomeAccess::write, "import-tntp");
     const TntpImportResult result = importTntp(request);
     printSummary(request, result);
   } catch (const FatalError& error) {

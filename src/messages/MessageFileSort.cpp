@@ -15,6 +15,7 @@
 #include "shell/DataWriter.h"
 #include "shell/FatalError.h"
 #include "shell/RandomSource.h"
+#include "shell/RunMarks.h"
 
 namespace qelt {
 
@@ -150,6 +151,7 @@ MessageSortSummary sortMessages(const std::string& work, int threads,
 
     if (k == 1) {
       writeSortedRecords(dataFilePath(work, "sorts"), *chunk, &messageLength, 9999);
+      markRunFinished(work, MarkedRun::msgsort);
       return {n, k};
     }
 
@@ -168,6 +170,7 @@ MessageSortSummary sortMessages(const std::string& work, int threads,
   messages.close();
   watch.merging();
   mergeChunkFiles(work, plan, messageLength, threads);
+  markRunFinished(work, MarkedRun::msgsort);  // "sorts" matches the count of "number.mes" again
   return {n, k};
 }
 

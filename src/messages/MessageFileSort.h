@@ -39,7 +39,8 @@ struct MessageSortSummary {
 // files are written and read on other threads when `threads` is above 1, with the same result.
 // The chunk files, with those an earlier sort left behind, are gone when it returns or fails.
 // A missing or short "number.mes" or "wfS.xy", or a negative count, is a FatalError naming the
-// file; "sorts" is then left as it was.
+// file; "sorts" is then left as it was. Once "sorts" is written it matches the count of
+// "number.mes" again, and the mark the simulation left for the sort (MarkedRun::msgsort) goes.
 MessageSortSummary sortMessages(const std::string& workDir, int threads,
                                 MessageSortObserver* observer = nullptr);
 

@@ -13,6 +13,7 @@
 #include "shell/DataReader.h"
 #include "shell/DataWriter.h"
 #include "shell/FatalError.h"
+#include "shell/RunMarks.h"
 #include "traffic/RouteTreeFiles.h"
 
 namespace qelt {
@@ -272,6 +273,8 @@ void MessageSimulation::runTrips(float intervalSeconds, float messageLength) {
     files.add(std::move(batch));
   }
 
+  // From the first file replaced to the last one finish() writes, the files are a mix.
+  markRunUnfinished(workDir_, MarkedRun::msgsim);
   files.closeMessageFile();
   header.close();
   {
@@ -292,6 +295,8 @@ void MessageSimulation::finish() {
   }
   transmit_[2] = {percentage_, intervalSeconds_, timing_.messageLength};
   writeTransmitRecords(workDir_, transmit_);
+  // The message files are whole; "sorts" is renewed from them by the sort.
+  passRunMark(workDir_, MarkedRun::msgsim, MarkedRun::msgsort);
 }
 
 MessageSimulationSummary MessageSimulation::summary() const {

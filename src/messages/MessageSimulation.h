@@ -107,7 +107,9 @@ struct MessageSimulationSummary {
 // whole), while its files are still being written, and replaces "wfS.xy", "wfa.10",
 // "number.mes" and the time-class files "wfa.11" .. "wfa.23" only when every trip is done;
 // finish writes "fclr" and record 3 of "transmit". A failure is a FatalError naming the file and
-// leaves the files of the stage not yet finished as they were.
+// leaves the files of the stage not yet finished as they were. From the first replaced file to
+// the end of finish the directory carries the mark of an unfinished msgsim run; finish then
+// passes it to the sort (MarkedRun::msgsort), since "sorts" no longer matches "number.mes".
 class MessageSimulation {
  public:
   MessageSimulation(std::string workDir, int threads,

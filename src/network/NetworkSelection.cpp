@@ -7,6 +7,7 @@
 #include "network/RoadNetwork.h"
 #include "network/SelectionList.h"
 #include "shell/FatalError.h"
+#include "shell/RunMarks.h"
 
 namespace qelt {
 
@@ -94,12 +95,14 @@ SectionSummary adjustCurrentNetwork(const std::string& home, NetworkList known,
     adjustment.adjustNextLink();
   }
   watch.linksAdjusted();
+  markRunUnfinished(workDir, MarkedRun::netsel);
   const SectionSummary summary = adjustment.finish();
 
   // The section length goes to "variant" once the sectioned files are written.
   writeNetworkList(home + "variant", known);
   // The current network is listed now, also one whose import was killed before its marker went.
   if (hasCurrent) finishImport(workDir);
+  markRunFinished(workDir, MarkedRun::netsel);
   return summary;
 }
 

@@ -69,7 +69,8 @@ class SectionAdjustmentObserver {
 // network (the home itself for the empty entry of index 0) is cut into sections of
 // sectionLengthKm (adjustSections), then "variant" is rewritten with that length as the current
 // entry's and the current network's import is finished. A run stopped in between leaves the
-// length that the files on disk were cut to.
+// length that the files on disk were cut to; one stopped after it replaced the first sectioned
+// file leaves the mark of an unfinished netsel run (MarkedRun::netsel), cleared at the end.
 SectionSummary adjustCurrentNetwork(const std::string& home, NetworkList known,
                                     float sectionLengthKm,
                                     SectionAdjustmentObserver* observer = nullptr);

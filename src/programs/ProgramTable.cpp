@@ -6,18 +6,18 @@ namespace qelt {
 
 std::span<const ProgramEntry> suitePrograms() {
   static constexpr std::array<ProgramEntry, 12> programs{{
-      {"mainmenu", mainmenu},
-      {"setdirs", setdirs},
-      {"netsel", netsel},
-      {"flowasg", flowasg},
-      {"msgmenu", msgmenu},
-      {"msganal", msganal},
-      {"msgsim", msgsim},
-      {"msgsort", msgsort},
-      {"thrmenu", thrmenu},
-      {"thranal", thranal},
-      {"thrsim", thrsim},
-      {"pollthr", pollthr},
+      {"mainmenu", mainmenu, HomeAccess::none},
+      {"setdirs", setdirs, HomeAccess::write},
+      {"netsel", netsel, HomeAccess::write},
+      {"flowasg", flowasg, HomeAccess::write},
+      {"msgmenu", msgmenu, HomeAccess::read},
+      {"msganal", msganal, HomeAccess::write},
+      {"msgsim", msgsim, HomeAccess::write},
+      {"msgsort", msgsort, HomeAccess::write},
+      {"thrmenu", thrmenu, HomeAccess::none},
+      {"thranal", thranal, HomeAccess::write},
+      {"thrsim", thrsim, HomeAccess::read},
+      {"pollthr", pollthr, HomeAccess::write},
   }};
   return programs;
 }

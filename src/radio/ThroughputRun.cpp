@@ -9,6 +9,7 @@
 #include "shell/DataFilePath.h"
 #include "shell/Palette.h"
 #include "shell/ProgramStart.h"
+#include "shell/RunMarks.h"
 #include "shell/WorkDirs.h"
 
 namespace qelt {
@@ -155,6 +156,8 @@ void runThroughputProgram(ProgramContext& context, RadioProgram program,
   Console& console = context.console;
   console.clearScreen();
   const WorkDirs dirs = readWorkDirs();
+  context.holdHome(dirs.home, HomeAccess::write);
+  refuseUnfinishedRuns(dirs.workDir, {MarkedRun::netsel});
   const RadioParams radio = showPropagationScreens(console, program);
   console.setMode(DisplayMode::map);
   console.setColour(colour::white);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "shell/NumberForm.h"
+#include "shell/StopSignals.h"
 #include "shell/Utf8.h"
 
 namespace qelt {
@@ -94,7 +95,7 @@ Console::Console(ConsoleBackend& backend, ScreenRecorder* recorder)
 
 void Console::setMode(DisplayMode mode) {
   screen_.setMode(mode);
-  backend_.refresh(screen_);
+  refresh();
 }
 
 void Console::setColour(std::uint8_t foreground) {
@@ -104,12 +105,12 @@ void Console::setColour(std::uint8_t foreground) {
 void Console::setColour(std::uint8_t foreground, std::uint8_t background) {
   screen_.setForeground(foreground & 15);
   screen_.setBackground(background & 15);
-  backend_.refresh(screen_);
+  refresh();
 }
 
 void Console::clearScreen() {
   screen_.clearScreen();
-  backend_.refresh(screen_);
+  refresh();
 }
 
 void Console::moveCursor(int row, int column) {
@@ -120,7 +121,7 @@ void Console::printText(std::string_view text, Separator after) {
   itemStartColumn_ = screen_.cursorColumn();
   screen_.printText(text);
   separate(after);
-  backend_.refresh(screen_);
+  refresh();
 }
 
 void Console::printAt(int row, int column, std::string_view text, Separator after) {
@@ -189,6 +190,7 @@ std::string Console::readEntry(std::string_view prompt, bool questionMark, Entry
     std::string typed;
     recordWait();
     for (;;) {
+      throwIfStopped();
       const Key key = backend_.waitForKey(screen_, waitingFor);
       if (showingRefusal) {
         // The message stays until the next key, which starts the entry again.
@@ -216,7 +218,7 @@ std::string Console::readEntry(std::string_view prompt, bool questionMark, Entry
                           (kind == EntryKind::text && parseTypedText(typed));
     if (accepted) {
       screen_.newLine();
-      backend_.refresh(screen_);
+      refresh();
       return typed;
     }
     screen_ = atPrompt;
@@ -226,19 +228,21 @@ std::string Console::readEntry(std::string_view prompt, bool questionMark, Entry
 }
 
 std::string Console::keyPressed() {
+  throwIfStopped();
   const std::optional<Key> key = backend_.pollKey(screen_, "a key");
   return key ? keyQueryText(*key) : std::string();
 }
 
 std::string Console::waitForKey() {
   recordWait();
+  throwIfStopped();
   return keyQueryText(backend_.waitForKey(screen_, "a key"));
 }
 
 void Console::setViewport(PixelRect corners, std::optional<std::uint8_t> fillColour,
                           std::optional<std::uint8_t> borderColour) {
   screen_.setViewport(corners, fillColour, borderColour);
-  backend_.refresh(screen_);
+  refresh();
 }
 
 void Console::clearViewport() {
@@ -251,33 +255,39 @@ void Console::setWorldWindow(WorldRect window) {
 
 void Console::point(WorldPoint at, std::optional<std::uint8_t> colour) {
   screen_.point(at, colour);
-  backend_.refresh(screen_);
+  refresh();
 }
 
 void Console::line(WorldPoint from, WorldPoint to, std::optional<std::uint8_t> colour,
                    bool outlineBox) {
   screen_.line(from, to, colour, outlineBox);
-  backend_.refresh(screen_);
+  refresh();
 }
 
 void Console::lineTo(WorldPoint to, std::optional<std::uint8_t> colour, bool outlineBox) {
   screen_.lineTo(to, colour, outlineBox);
-  backend_.refresh(screen_);
+  refresh();
 }
 
 void Console::circle(WorldPoint centre, double radius, std::optional<std::uint8_t> colour) {
   screen_.circle(centre, radius, colour);
-  backend_.refresh(screen_);
+  refresh();
 }
 
 void Console::fill(WorldPoint seed, std::uint8_t fillColour,
                    std::optional<std::uint8_t> borderColour) {
   screen_.fill(seed, fillColour, borderColour);
-  backend_.refresh(screen_);
+  refresh();
 }
 
 void Console::shortPause(long units) {
+  throwIfStopped();
   backend_.pause(screen_, units);
+}
+
+void Console::refresh() {
+  throwIfStopped();
+  backend_.refresh(screen_);
 }
 
 void Console::recordWait() {

@@ -88,6 +88,8 @@ class Console {
   std::string readEntry(std::string_view prompt, bool questionMark, EntryKind kind);
   void separate(Separator after);
   void recordWait();
+  // Hands the screen to the backend; a stop signal ends the program here (StopRequest).
+  void refresh();
 
   ConsoleBackend& backend_;
   ScreenRecorder* recorder_;

@@ -83,8 +83,15 @@ void removeStaleTemporaries(const std::string& path) {
   for (const std::string& file : stale) ::unlink(file.c_str());
 }
 
+bool isWriterTemporaryName(std::string_view entry) {
+  constexpr std::string_view suffix = ".tmp";
+  if (entry.size() < 2 + suffix.size() + uniqueLength || entry.front() != '.') return false;
+  const std::size_t suffixAt = entry.size() - uniqueLength - suffix.size();
+  return entry.substr(suffixAt, suffix.size()) == suffix &&
+         isTemporaryOf(entry, entry.substr(0, suffixAt + suffix.size()));
+}
+
 DataWriter::DataWriter(std::string path) : path_(std::move(path)) {
-  removeStaleTemporaries(path_);
   const auto [directory, name] = splitPath(path_);
   temporaryPath_ = directory + "." + name + ".tmpXXXXXX";
   std::vector<char> pattern(temporaryPath_.begin(), temporaryPath_.end());

@@ -13,12 +13,11 @@ namespace qelt {
 // Writes to a temporary file beside the target (".NAME.tmpXXXXXX") and renames it over the
 // target at close(), so a file is complete only after close and a failure leaves the earlier
 // version intact. A writer destroyed without close() (the program stopped) removes its temporary
-// file; one of a program that was killed stays until the target is written again.
+// file; one of a program that was killed stays until the next writer takes the home's exclusive
+// lock (HomeLock), since only then is it sure that no live writer owns it.
 class DataWriter {
  public:
-  // Removes the temporary files that writers of the same target left when their program was
-  // killed (removeStaleTemporaries), then creates its own. Throws FatalError when the temporary
-  // file cannot be created.
+  // Creates the temporary file. Throws FatalError when it cannot be created.
   explicit DataWriter(std::string path);
   ~DataWriter();
   DataWriter(const DataWriter&) = delete;
@@ -46,8 +45,12 @@ class DataWriter {
 };
 
 // Removes the temporary files of writers of `path` (".NAME.tmp" and six letters or digits, beside
-// it). Only one program of the suite runs at a time, and it writes a file through one writer at a
-// time, so any found before a writer starts were left by a program that was killed.
+// it). Only for a program that holds the home's exclusive lock and writes `path` through one
+// writer at a time: any found then were left by a program that was killed.
 void removeStaleTemporaries(const std::string& path);
+
+// Whether a directory entry is named as a writer's temporary file: ".", a name, ".tmp" and six
+// letters or digits.
+bool isWriterTemporaryName(std::string_view entry);
 
 }  // namespace qelt

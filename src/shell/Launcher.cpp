@@ -6,6 +6,7 @@
 
 #include "shell/FatalError.h"
 #include "shell/ProgramStart.h"
+#include "shell/StopSignals.h"
 #include "shell/WorkDirs.h"
 
 namespace qelt {
@@ -38,11 +39,17 @@ int runPrograms(std::string_view first, std::span<const ProgramEntry> programs,
     try {
       const ProgramEntry* program = findProgram(programs, name);
       if (!program) throw FatalError({}, "not a program of the suite");
+      if (program->access != HomeAccess::write) context.homeLock.release();
       program->main(context);
       console.recordFinalScreen();
       return 0;
     } catch (const ProgramStartRequest& request) {
       name = request.name;
+    } catch (const StopRequest& stop) {
+      std::fprintf(stderr, "%s: stopped by %s\n", name.c_str(), signalName(stop.signal).c_str());
+      std::fflush(stderr);
+      console.recordFinalScreen();
+      return 128 + stop.signal;
     } catch (const InputEnded& ended) {
       if (!ended.message.empty())
         std::fprintf(stderr, "%s: %s\n", name.c_str(), ended.message.c_str());

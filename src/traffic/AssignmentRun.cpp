@@ -4,6 +4,7 @@
 #include "network/RoadNetwork.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataWriter.h"
+#include "shell/RunMarks.h"
 #include "traffic/AssignmentFiles.h"
 #include "traffic/DelayFunction.h"
 
@@ -27,7 +28,9 @@ AssignmentResult runAssignment(const std::string& workDir, const AssignmentInput
   IterativeAssignment assignment(network, input.demand, parameters, threads,
                                  routeTreeFieldWidth(network.nodeCount));  // T = Tmin
 
-  // "FLOWS" grows after each iteration; a run stopped half-way leaves the earlier files.
+  // "FLOWS" grows after each iteration; a run stopped half-way leaves the earlier "FLOWS", the
+  // route trees of the steps done and the mark of an unfinished run.
+  markRunUnfinished(workDir, MarkedRun::flowasg);
   DataWriter flowsFile(dataFilePath(workDir, "FLOWS"));
   while (assignment.iteration() < kIterationCount) {
     assignment.startIteration();
@@ -58,6 +61,7 @@ AssignmentResult runAssignment(const std::string& workDir, const AssignmentInput
   applySpeedFloor(network.lengthKm, result.times);
   writeDelayFile(dataFilePath(workDir, "DELAY"), result.times);
   writeTijdflowFile(dataFilePath(workDir, "TIJDFLOW"), network, result.times, result.flows);
+  markRunFinished(workDir, MarkedRun::flowasg);
   return result;
 }
 

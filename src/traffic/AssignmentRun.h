@@ -47,7 +47,9 @@ struct AssignmentResult {
 // when the iterations end), "BN.1" .. "BN.20" (each when its step ends), then "DELAY" and
 // "TIJDFLOW" with the final times after the speed floor. The routing runs on up to `threads`
 // threads; every file is the same byte for byte for any number. A failing write is a FatalError;
-// the files closed before stay written.
+// the files closed before stay written, and the mark of an unfinished flowasg run
+// (MarkedRun::flowasg), set before the first file is replaced, says that they are a mix until a
+// run ends whole.
 AssignmentResult runAssignment(const std::string& workDir, const AssignmentInput& input,
                                const AssignmentParameters& parameters, int threads,
                                AssignmentObserver* observer = nullptr);

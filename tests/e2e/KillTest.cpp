@@ -8,7 +8,10 @@
 // program has at that prompt. A file of a killed run must match the starting home or one of
 // those runs; anything else is a file written half or in steps with no prompt between them.
 // The kills come at moments spread over the run's measured duration, and right after each file
-// the run changes is replaced, where the next replacement follows within microseconds.
+// the run changes is replaced, where the next replacement follows within microseconds. Where a
+// kill leaves some of the files that belong together new and others old, the mark of the
+// unfinished run says so. SIGINT, SIGTERM and SIGHUP at moments over the run end it as a fatal
+// error does: status 128 + the signal, one line, and nothing left but the marks.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -79,39 +82,25 @@ Snapshot snapshotOf(const fs::path& home) {
   return snapshot;
 }
 
-// A copy of a home, with "instel" naming the copy.
-void copyHome(const fs::path& from, const fs::path& to) {
-  fs::remove_all(to);
-  fs::create_directories(to);
-  for (const auto& entry : fs::directory_iterator(from)) {
-    const std::string name = entry.path().filename();
-    if (name == "shots" || name == "keys.script") continue;
-    fs::copy(entry.path(), to / name,
-             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-  }
-  std::string instel = readFile(from / "instel");
-  const std::string own = from.string() + "/";
-  for (std::size_t at; (at = instel.find(own)) != std::string::npos;)
-    instel.replace(at, own.size(), to.string() + "/");
-  writeFile(to / "instel", instel);
-}
-
 // What a kill may leave that no whole run leaves: a writer's temporary file (".NAME.tmpXXXXXX"
 // beside its target), an import's building directory (".import-NAME-XXXXXX" in home) with all it
-// holds, the marker of an import not yet listed in "variant", and the scratch files of the
-// section adjustment ("knopen.tmp") and of the sort ("sort." and two digits).
-enum class Leftover { none, writerTemporary, importDirectory, scratchFile };
+// holds, the scratch files of the section adjustment ("knopen.tmp") and of the sort ("sort." and
+// two digits), and the marks of unfinished runs: of an import not yet listed in "variant", and of
+// the programs whose files belong together.
+enum class Leftover { none, writerTemporary, importDirectory, scratchFile, runMark };
 
 Leftover leftoverKind(const std::string& path) {
   static const std::regex temporary(R"(\..+\.tmp[A-Za-z0-9]{6})");
-  static const std::regex building(R"(\.import-.+-[A-Za-z0-9]{6}|\.unfinished-import)");
+  static const std::regex building(R"(\.import-.+-[A-Za-z0-9]{6})");
   static const std::regex scratch(R"(knopen\.tmp|sort\.\d\d)");
+  static const std::regex mark(R"(\.unfinished-(import|netsel|flowasg|msgsim|msgsort))");
   const fs::path p = path.ends_with('/') ? path.substr(0, path.size() - 1) : path;
   for (const fs::path& part : p)
     if (std::regex_match(part.string(), building)) return Leftover::importDirectory;
   const std::string name = p.filename();
   if (std::regex_match(name, temporary)) return Leftover::writerTemporary;
   if (std::regex_match(name, scratch)) return Leftover::scratchFile;
+  if (std::regex_match(name, mark)) return Leftover::runMark;
   return Leftover::none;
 }
 
@@ -194,6 +183,13 @@ struct Scenario {
     std::vector<std::string> before;
   };
   std::vector<Ordering> order;
+  // Files that belong together: where some hold their new version and others their earlier
+  // one, one of the marks is there.
+  struct Together {
+    std::vector<std::string> marks;
+    std::vector<std::string> files;
+  };
+  std::vector<Together> together;
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) {
@@ -265,6 +261,7 @@ std::vector<Scenario> scenarios() {
                       {},
                       large ? 10 : 24,
                       true,
+                      {},
                       {}});
       return list.back();
     };
@@ -275,10 +272,15 @@ std::vector<Scenario> scenarios() {
       s.order = {{"variant",
                   {work + "knopen", work + "schakels", work + "stuur.var", work + "odmatrix",
                    work + "number.mes", work + "transmit"}}};
+      s.together = {{{work + ".unfinished-netsel"},
+                     {work + "knopen.sec", work + "schakels.sec", work + "schakels.tmp"}}};
     }
     {
       Scenario& s = add("SectionAdjustment", imported, "netsel", "0\n250\nq\n");
       s.order = {{"variant", {work + "knopen.sec", work + "schakels.sec", work + "schakels.tmp"}}};
+      s.together = {
+          {{work + ".unfinished-netsel"},
+           {work + "knopen.sec", work + "schakels.sec", work + "schakels.tmp", "variant"}}};
     }
     {
       Scenario& s = add(
@@ -293,6 +295,9 @@ std::vector<Scenario> scenarios() {
       std::vector<std::string> iterations = {work + "flows"};
       for (int k = 1; k <= 20; ++k) iterations.push_back(work + "bn." + std::to_string(k));
       s.order = {{work + "delay", iterations}, {work + "tijdflow", {work + "delay"}}};
+      iterations.push_back(work + "delay");
+      iterations.push_back(work + "tijdflow");
+      s.together = {{{work + ".unfinished-flowasg"}, iterations}};
     }
     {
       Scenario& s = add(
@@ -308,6 +313,11 @@ std::vector<Scenario> scenarios() {
                  {work + "fclr", messageFiles},
                  {work + "transmit", {work + "fclr"}},
                  {work + "sorts", {work + "transmit"}}};
+      messageFiles.push_back(work + "fclr");
+      messageFiles.push_back(work + "transmit");
+      s.together = {{{work + ".unfinished-msgsim"}, messageFiles},
+                    {{work + ".unfinished-msgsim", work + ".unfinished-msgsort"},
+                     {work + "number.mes", work + "sorts"}}};
     }
     if (large) continue;
     {
@@ -376,9 +386,11 @@ ino_t identityOf(const fs::path& path) {
 // One kill: when it comes, and what it found.
 struct Kill {
   std::string moment;  // "after 1234 us" or "after NAME changed"
+  int signal = SIGKILL;
   microseconds delay{};
   std::string watched;  // a path relative to home, for a kill after its change
   bool landed = false;
+  bool stopped = false;  // a stop signal ended it as a fatal error does
   std::vector<std::string> problems;
   std::map<Leftover, std::set<std::string>> leftovers;
 };
@@ -447,11 +459,29 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
     kill.moment = "after " + std::to_string(kill.delay.count()) + " us";
     kills.push_back(kill);
   }
+  // The signals over the later part of the run: the start of the executable, before the program
+  // handles them, takes much of a short run.
+  constexpr int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  constexpr int signalledStops = 6;
+  for (int k = 0; k < signalledStops; ++k) {
+    Kill kill;
+    kill.signal = stopSignals[k % 3];
+    kill.delay = duration * (signalledStops + 2 * k + 1) / (4 * signalledStops);
+    kill.moment = "by signal " + std::to_string(kill.signal) + " after " +
+                  std::to_string(kill.delay.count()) + " us";
+    kills.push_back(kill);
+  }
+  int change = 0;
   for (const auto& [path, contents] : versions) {
-    if (!scenario.killAfterEachChange || contents.size() < 2) continue;
+    if (contents.size() < 2 || leftoverKind(path) != Leftover::none) continue;
     Kill kill;
     kill.watched = path.ends_with('/') ? path.substr(0, path.size() - 1) : path;
     kill.moment = "after " + path + " changed";
+    if (scenario.killAfterEachChange) kills.push_back(kill);
+    // Every third change also by a stop signal, which then certainly comes during the program.
+    if (change++ % 3 != 0) continue;
+    kill.signal = stopSignals[(change / 3) % 3];
+    kill.moment = "by signal " + std::to_string(kill.signal) + " " + kill.moment;
     kills.push_back(kill);
   }
 
@@ -462,17 +492,28 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
     writeFile(home / "keys.script", scenario.keys);
     KilledRun killed;
     if (kill.watched.empty()) {
-      killed = runKilledAfter(home / scenario.program, scriptArgs, home, kill.delay);
+      killed = runKilledAfter(home / scenario.program, scriptArgs, home, kill.delay, kill.signal);
     } else {
       const fs::path watched = home / kill.watched;
       const ino_t before = identityOf(watched);
-      killed = runKilledWhen(home / scenario.program, scriptArgs, home,
-                             [&](microseconds) { return identityOf(watched) != before; });
+      killed = runKilledWhen(
+          home / scenario.program, scriptArgs, home,
+          [&](microseconds) { return identityOf(watched) != before; }, 120, kill.signal);
     }
-    kill.landed = killed.killed;
-    if (!killed.killed && killed.status != 0)
+    // A signal before the program set up its handlers ends it as SIGKILL does.
+    const bool stopped = kill.signal != SIGKILL && killed.signalled && killed.status > 0;
+    kill.landed = killed.killed || stopped;
+    kill.stopped = stopped;
+    if (stopped) {
+      static const std::regex stopLine(
+          R"((mainmenu|netsel|flowasg|msgmenu|msganal|msgsim|msgsort|thrmenu|thranal|thrsim|pollthr|setdirs): stopped by SIG(INT|TERM|HUP)\n)");
+      if (killed.status != 128 + kill.signal || !std::regex_match(killed.err, stopLine))
+        kill.problems.push_back("the stopped run ended with status " +
+                                std::to_string(killed.status) + " and said \"" + killed.err + "\"");
+    } else if (!killed.killed && killed.status != 0) {
       kill.problems.push_back("the run ended with status " + std::to_string(killed.status) + ": " +
                               killed.err);
+    }
 
     // Each file: its earlier version or one a reference run has.
     const Snapshot left = snapshotOf(home);
@@ -508,6 +549,26 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
           kill.problems.push_back(ordering.last + " holds its new version, " + before +
                                   " does not yet");
     }
+    // Files that belong together are all new, all old, or marked.
+    for (const Scenario::Together& set : scenario.together) {
+      std::string someNew, someOld;
+      for (const std::string& file : set.files) {
+        const Digest now = contentOf(left, file);
+        if (contentOf(earlier, file) == contentOf(final, file)) continue;
+        if (now == contentOf(final, file)) someNew = file;
+        if (now == contentOf(earlier, file)) someOld = file;
+      }
+      const bool marked = std::any_of(set.marks.begin(), set.marks.end(),
+                                      [&](const auto& mark) { return left.contains(mark); });
+      if (!someNew.empty() && !someOld.empty() && !marked)
+        kill.problems.push_back(someNew + " is new, " + someOld + " is not, and no " +
+                                set.marks.front() + " says so");
+    }
+    // A stopped run ends as a fatal error does: its temporaries and scratch files are gone.
+    if (stopped)
+      for (const auto& [kind, found] : kill.leftovers)
+        if (kind != Leftover::runMark)
+          kill.problems.push_back("the stopped run left " + *found.begin());
     // "variant" and every "transmit" read back whole.
     if (const std::string problem = variantProblem(readFile(home / "variant")); !problem.empty())
       kill.problems.push_back("variant " + problem);
@@ -541,20 +602,24 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
   fs::remove_all(base);
 
   int landed = 0;
+  int stopped = 0;
   std::map<Leftover, std::set<std::string>> leftovers;
   for (const Kill& kill : kills) {
     landed += kill.landed;
+    stopped += kill.stopped;
     for (const auto& [kind, paths] : kill.leftovers)
       leftovers[kind].insert(paths.begin(), paths.end());
     for (const std::string& problem : kill.problems)
       ADD_FAILURE() << scenario.name << ", killed " << kill.moment << ": " << problem;
   }
   std::cout << scenario.name << ": a whole run takes " << duration.count() << " us; "
-            << kills.size() << " kills, " << landed << " inside the run; left by kills:";
+            << kills.size() << " kills, " << landed << " inside the run, " << stopped
+            << " stopped by a signal; left by kills:";
   static const std::map<Leftover, const char*> kindNames = {
       {Leftover::writerTemporary, "writer temporaries"},
       {Leftover::importDirectory, "import directories"},
-      {Leftover::scratchFile, "scratch files"}};
+      {Leftover::scratchFile, "scratch files"},
+      {Leftover::runMark, "marks"}};
   if (leftovers.empty()) std::cout << " nothing";
   for (const auto& [kind, paths] : leftovers) {
     // Named with "XXXXXX" for the unique part, each name once.
@@ -571,6 +636,7 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
   // Enough kills must fall inside the run, or they test little; the moments are measured on a
   // machine that may be busy, so not all of them do.
   EXPECT_GE(landed * 4, static_cast<int>(kills.size())) << scenario.name;
+  EXPECT_GE(stopped, 1) << scenario.name << ": no signal stopped the run";
 }
 
 // What an import killed after its directory was placed and before "variant" listed it leaves,

@@ -29,8 +29,17 @@ fs::path programLink(const std::string& program) {
 RunResult run(const fs::path& executable, const std::vector<std::string>& args,
               const fs::path& directory, int timeoutSeconds,
               const std::vector<std::pair<std::string, std::string>>& environment) {
-  const fs::path outPath = fs::temp_directory_path() / ("qelt-e2e-out-" + std::to_string(getpid()));
-  const fs::path errPath = fs::temp_directory_path() / ("qelt-e2e-err-" + std::to_string(getpid()));
+  // Runs of several threads at once each have files of their own, and everything the child needs
+  // is made before the fork.
+  static std::atomic<unsigned> runNumber{0};
+  const std::string unique = std::to_string(getpid()) + "-" + std::to_string(runNumber++);
+  const fs::path outPath = fs::temp_directory_path() / ("qelt-e2e-out-" + unique);
+  const fs::path errPath = fs::temp_directory_path() / ("qelt-e2e-err-" + unique);
+  std::vector<std::string> argvText{executable.string()};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argvText) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
@@ -45,11 +54,6 @@ RunResult run(const fs::path& executable, const std::vector<std::string>& args,
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<std::string> argvText{executable.string()};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
     execv(executable.c_str(), argv.data());
     _exit(127);
   }
@@ -78,7 +82,7 @@ RunResult run(const fs::path& executable, const std::vector<std::string>& args,
 KilledRun runKilledWhen(const fs::path& executable, const std::vector<std::string>& args,
                         const fs::path& directory,
                         const std::function<bool(std::chrono::microseconds)>& killNow,
-                        int timeoutSeconds) {
+                        int timeoutSeconds, int signal) {
   // Everything the child needs is made before the fork: other threads may hold locks then.
   static std::atomic<unsigned> runNumber{0};
   const fs::path errPath =
@@ -120,15 +124,26 @@ KilledRun runKilledWhen(const fs::path& executable, const std::vector<std::strin
     const auto now = std::chrono::steady_clock::now();
     const bool late = now > deadline;
     if (late || killNow(std::chrono::duration_cast<std::chrono::microseconds>(now - start))) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      kill(child, late ? SIGKILL : signal);
+      result.signalled = !late;
+      const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() < stopBy) {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+          continue;
+        }
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        result.err = "(did not stop within 5 s)\n";
+        break;
+      }
       if (late) result.err = "(timed out)\n";
       break;
     }
   }
   result.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
-  result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  result.killed = WIFSIGNALED(status);
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   result.err += readFile(errPath);
   fs::remove(errPath);
@@ -136,9 +151,10 @@ KilledRun runKilledWhen(const fs::path& executable, const std::vector<std::strin
 }
 
 KilledRun runKilledAfter(const fs::path& executable, const std::vector<std::string>& args,
-                         const fs::path& directory, std::chrono::microseconds delay) {
-  return runKilledWhen(executable, args, directory,
-                       [delay](std::chrono::microseconds elapsed) { return elapsed >= delay; });
+                         const fs::path& directory, std::chrono::microseconds delay, int signal) {
+  return runKilledWhen(
+      executable, args, directory,
+      [delay](std::chrono::microseconds elapsed) { return elapsed >= delay; }, 120, signal);
 }
 
 fs::path freshDirectory(const std::string& name) {
@@ -159,6 +175,22 @@ RunResult runScript(const fs::path& home, const std::string& program, const std:
   writeFile(home / "keys.script", keys);
   fs::remove_all(home / "shots");
   return run(home / program, {"--script", "keys.script", "--shots", "shots"}, home);
+}
+
+void copyHome(const fs::path& from, const fs::path& to) {
+  fs::remove_all(to);
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from)) {
+    const std::string name = entry.path().filename();
+    if (name == "shots" || name == "keys.script") continue;
+    fs::copy(entry.path(), to / name,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+  std::string instel = readFile(from / "instel");
+  const std::string own = from.string() + "/";
+  for (std::size_t at; (at = instel.find(own)) != std::string::npos;)
+    instel.replace(at, own.size(), to.string() + "/");
+  writeFile(to / "instel", instel);
 }
 
 int lineCount(const fs::path& path) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,28 +27,31 @@ RunResult run(const std::filesystem::path& executable, const std::vector<std::st
               const std::filesystem::path& directory, int timeoutSeconds = 120,
               const std::vector<std::pair<std::string, std::string>>& environment = {});
 
-// A run that SIGKILL may have ended.
+// A run that SIGKILL, or another signal, may have ended.
 struct KilledRun {
-  bool killed = false;                  // the kill ended it
+  bool killed = false;                  // a signal ended it (SIGKILL, or another one unhandled)
+  bool signalled = false;               // the signal was sent before it ended
   int status = -1;                      // the exit status when it ended by itself
   std::chrono::microseconds elapsed{};  // from the start to its end or to the kill
   std::string err;
 };
 
-// Runs `executable args...` in `directory` as run() does (standard output discarded) and kills it
-// with SIGKILL as soon as `killNow(elapsed since the start)` returns true; `killNow` is asked
-// without pause, so the kill lands within microseconds of the moment it names. A run still going
-// after `timeoutSeconds` is killed too, and says so in err. Several threads may call it at once.
+// Runs `executable args...` in `directory` as run() does (standard output discarded) and sends it
+// `signal` as soon as `killNow(elapsed since the start)` returns true; `killNow` is asked
+// without pause, so the kill lands within microseconds of the moment it names. A run that a
+// signal other than SIGKILL does not end within five seconds is killed, and says so in err, as is
+// a run still going after `timeoutSeconds`. Several threads may call it at once.
 KilledRun runKilledWhen(const std::filesystem::path& executable,
                         const std::vector<std::string>& args,
                         const std::filesystem::path& directory,
                         const std::function<bool(std::chrono::microseconds)>& killNow,
-                        int timeoutSeconds = 120);
+                        int timeoutSeconds = 120, int signal = SIGKILL);
 
 // The same, killed `delay` after the start.
 KilledRun runKilledAfter(const std::filesystem::path& executable,
                          const std::vector<std::string>& args,
-                         const std::filesystem::path& directory, std::chrono::microseconds delay);
+                         const std::filesystem::path& directory, std::chrono::microseconds delay,
+                         int signal = SIGKILL);
 
 // A fresh empty directory under the test's temporary folder.
 std::filesystem::path freshDirectory(const std::string& name);
@@ -63,6 +67,10 @@ RunResult runScript(const std::filesystem::path& home, const std::string& progra
 // Keys that import the sample network from the splash screen of a fresh home and come back to
 // it: Enter, option 1, candidate 1, an explanation, the section length kept.
 inline constexpr const char* importSampleKeys = "\n1\n1\nMy town\n\n";
+
+// A copy of a home without the test's own files (the key script, the shots), with "instel"
+// naming the copy.
+void copyHome(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Lines (LF) of a file.
 int lineCount(const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "shell/DataReader.h"
 #include "shell/DataWriter.h"
 #include "shell/FatalError.h"
+#include "shell/HomeLock.h"
 
 namespace qelt {
 namespace {
@@ -174,7 +176,7 @@ TEST_F(DataFileTest, WriterStoppedBeforeCloseLeavesTheEarlierFileAndNoTemporary)
   EXPECT_EQ(entries(), std::vector<std::string>{"variant"});
 }
 
-TEST_F(DataFileTest, WriterOfAKilledProgramLeavesItsTemporaryUntilTheTargetIsWrittenAgain) {
+TEST_F(DataFileTest, WriterOfAKilledProgramLeavesItsTemporaryUntilAWriterTakesTheHomeLock) {
   putFile("variant", "earlier\r\n");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -201,29 +203,16 @@ TEST_F(DataFileTest, WriterOfAKilledProgramLeavesItsTemporaryUntilTheTargetIsWri
   EXPECT_EQ(temporary.substr(0, 12), ".variant.tmp") << temporary;
 
   DataWriter writer(path("variant"));
-  EXPECT_FALSE(exists(temporary)) << "the next writer of the target removes it";
   writer.writeNumber(3);
   writer.close();
   EXPECT_EQ(fileContent("variant"), " 3 \r\n");
-  EXPECT_EQ(entries(), std::vector<std::string>{"variant"});
-}
-
-TEST_F(DataFileTest, WriterRemovesOnlyTheTemporariesOfItsOwnTarget) {
-  struct Case {
-    const char* name;
-    bool removed;
-  };
-  const Case cases[] = {
-      {".transmit.tmpAb12Cd", true},      {".transmit.tmp0Z9y8X", true},
-      {".transmit.tmpAb12C", false},      {".transmit.tmpAb12Cd7", false},
-      {".transmit.tmpAb-2Cd", false},     {"transmit.tmpAb12Cd", false},
-      {".transmit.sec.tmpAb12Cd", false}, {".transmi.tmpAb12Cd", false},
-  };
-  for (const Case& c : cases) putFile(c.name, "left");
-  DataWriter writer(path("transmit"));
-  writer.writeNumber(0);
-  writer.close();
-  for (const Case& c : cases) EXPECT_EQ(exists(c.name), !c.removed) << c.name;
+  EXPECT_TRUE(exists(temporary)) << "a writer leaves alone what may be another writer's";
+  HomeLock lock;
+  lock.hold(dir_, HomeAccess::write, "test");
+  EXPECT_FALSE(exists(temporary)) << "the home's exclusive lock removes it";
+  std::vector<std::string> names = entries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{homeLockFileName, "variant"}));
 }
 
 TEST_F(DataFileTest, WriterInAMissingDirectoryFailsAtOnce) {

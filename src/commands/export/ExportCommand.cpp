@@ -12,6 +12,8 @@
 #include "commands/export/ResultMaps.h"
 #include "commands/plots/CairoImage.h"
 #include "shell/FatalError.h"
+#include "shell/HomeLock.h"
+#include "shell/RunMarks.h"
 #include "shell/WorkDirs.h"
 
 namespace qelt {
@@ -109,7 +111,14 @@ int runExport(const std::vector<std::string>& args) {
   ExportRequest request;
   if (auto problem = parseArguments(args, request)) return usageError(*problem);
   try {
+    // Read under the shared lock of the home the working directory lies in, if it has one.
+    HomeLock lock;
+    lock.hold(std::filesystem::path(request.workDir).parent_path().parent_path().string() + "/",
+              HomeAccess::read, "export");
+    refuseUnfinishedRuns(request.workDir, {MarkedRun::netsel, MarkedRun::flowasg, MarkedRun::msgsim,
+                                           MarkedRun::msgsort});
     const ResultFiles files = readResultFiles(request.workDir);
+    lock.release();
     std::error_code error;
     std::filesystem::create_directories(request.outDir, error);
     if (error) throw FatalError(request.outDir, "cannot create the folder: " + error.message());

@@ -120,6 +120,7 @@ void flowasg(ProgramContext& context) {
   // Start-up: the current network, its trips, and the parameters.
   console.clearScreen();
   const WorkDirs dirs = readWorkDirs();
+  context.holdHome(dirs.home, HomeAccess::write);
   console.setMode(DisplayMode::menu);
   const AssignmentInput input = loadAssignmentInput(dirs.workDir);
   console.clearScreen();

@@ -16,9 +16,11 @@ namespace qelt {
 
 namespace {
 
-// "menu" is 1 while a program the main menu started runs, 0 when the suite ended at a menu.
-void writeMenuFlag(const std::string& path, int value) {
-  DataWriter menu(path);
+// "menu" is 1 while a program the main menu started runs, 0 when the suite ended at a menu. The
+// home is locked while it is written, and stays locked for a writer that is started next.
+void writeMenuFlag(ProgramContext& context, const std::string& home, int value) {
+  context.holdHome(home, HomeAccess::write);
+  DataWriter menu(home + "menu");
   menu.writeNumber(value);
   menu.close();
 }
@@ -91,7 +93,7 @@ void mainmenu(ProgramContext& context) {
   }
 
   if (!showSplashScreen(console)) {
-    writeMenuFlag("menu", 0);
+    writeMenuFlag(context, "", 0);
     console.clearScreen();
     return;
   }
@@ -106,11 +108,11 @@ void mainmenu(ProgramContext& context) {
                                                        "pollthr"};
   for (int number = 1; number <= 5; ++number) {
     if (option == number) {
-      writeMenuFlag(dirs.home + "menu", 1);
+      writeMenuFlag(context, dirs.home, 1);
       startProgram(dirs.home, programs[number - 1]);
     }
   }
-  writeMenuFlag(dirs.home + "menu", 0);
+  writeMenuFlag(context, dirs.home, 0);
   console.clearScreen();
 }
 

@@ -15,6 +15,7 @@
 #include "shell/DataReader.h"
 #include "shell/Palette.h"
 #include "shell/ProgramStart.h"
+#include "shell/RunMarks.h"
 #include "shell/StandardFrame.h"
 #include "shell/WorkDirs.h"
 
@@ -66,6 +67,8 @@ void msganal(ProgramContext& context) {
   Console& console = context.console;
   console.clearScreen();
   const WorkDirs dirs = readWorkDirs();
+  context.holdHome(dirs.home, HomeAccess::write);
+  refuseUnfinishedRuns(dirs.workDir, {MarkedRun::netsel, MarkedRun::flowasg});
   // "tijdflow.sec" is written once every input has been read ("transmit" too, which the first
   // map's parameters rewrite), so a broken input leaves the files as they were.
   const MessageModelInput input = prepareMessageModel(dirs.workDir, [&] {

@@ -9,6 +9,7 @@
 #include "shell/DataFilePath.h"
 #include "shell/Palette.h"
 #include "shell/ProgramStart.h"
+#include "shell/RunMarks.h"
 #include "shell/WorkDirs.h"
 #include "traffic/TrafficStateMap.h"
 
@@ -17,11 +18,16 @@ namespace qelt {
 namespace {
 
 // The network with its assigned flows, as the map of iteration 20. Every file is read before
-// anything is drawn, so a network without an assignment ends on its missing "tijdflow".
-void showTrafficState(Console& console, const std::string& workDir) {
-  const RoadNetwork roads = loadRoadNetwork(workDir, ValueForm::integer16);
-  loadControlValues(dataFilePath(workDir, "stuur.var"), ControlValuesRead::firstFour);
-  const std::vector<LinkTraffic> traffic = loadLinkTraffic(dataFilePath(workDir, "tijdflow"));
+// anything is drawn, under the home's shared lock, so a network without an assignment ends on its
+// missing "tijdflow" and the map waits for Enter with the home free.
+void showTrafficState(ProgramContext& context, const WorkDirs& dirs) {
+  Console& console = context.console;
+  context.holdHome(dirs.home, HomeAccess::read);
+  refuseUnfinishedRuns(dirs.workDir, {MarkedRun::flowasg});
+  const RoadNetwork roads = loadRoadNetwork(dirs.workDir, ValueForm::integer16);
+  loadControlValues(dataFilePath(dirs.workDir, "stuur.var"), ControlValuesRead::firstFour);
+  const std::vector<LinkTraffic> traffic = loadLinkTraffic(dataFilePath(dirs.workDir, "tijdflow"));
+  context.homeLock.release();
   std::vector<float> flows(roads.links.size(), 0.0f);
   for (std::size_t i = 1; i < flows.size() && i < traffic.size(); ++i) flows[i] = traffic[i].flow;
 
@@ -41,7 +47,7 @@ void msgmenu(ProgramContext& context) {
                                  "     [2]  SIMULATION MODEL (supply)                         "});
   const WorkDirs dirs = readWorkDirs();
   if (option == 1 || option == 2) {
-    showTrafficState(console, dirs.workDir);
+    showTrafficState(context, dirs);
     startProgram(dirs.home, option == 1 ? "msganal" : "msgsim");
   }
   console.clearScreen();

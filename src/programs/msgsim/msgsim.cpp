@@ -11,6 +11,7 @@
 #include "programs/ProgramTable.h"
 #include "shell/Palette.h"
 #include "shell/ProgramStart.h"
+#include "shell/RunMarks.h"
 #include "shell/StandardFrame.h"
 #include "shell/WorkDirs.h"
 
@@ -179,6 +180,8 @@ float askRefusing(Console& console, int row, std::string_view prompt, float (*fr
 void msgsim(ProgramContext& context) {
   Console& console = context.console;
   const WorkDirs dirs = readWorkDirs(WorkDirsForm::doubledSeparator);
+  context.holdHome(dirs.home, HomeAccess::write);
+  refuseUnfinishedRuns(dirs.workDir, {MarkedRun::flowasg});
   console.clearScreen();
   console.setMode(DisplayMode::menu);
 

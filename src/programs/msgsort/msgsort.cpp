@@ -9,6 +9,7 @@
 #include "programs/ProgramTable.h"
 #include "shell/Palette.h"
 #include "shell/ProgramStart.h"
+#include "shell/RunMarks.h"
 #include "shell/StandardFrame.h"
 #include "shell/WorkDirs.h"
 
@@ -81,6 +82,8 @@ void msgsort(ProgramContext& context) {
   Console& console = context.console;
   console.clearScreen();
   const WorkDirs dirs = readWorkDirs(WorkDirsForm::integerReads);
+  context.holdHome(dirs.home, HomeAccess::write);  // msgsim passes its lock on
+  refuseUnfinishedRuns(dirs.workDir, {MarkedRun::msgsim});
   SortScreens screens(console);
   sortMessages(dirs.workDir, context.threads, &screens);
   startProgram(dirs.home, "msgmenu");

@@ -224,6 +224,7 @@ void netsel(ProgramContext& context) {
   // An import changes the current directory to home, so the paths of this run are absolute.
   dirs.home = absoluteDirectory(dirs.home);
   dirs.import = absoluteDirectory(dirs.import);
+  context.holdHome(dirs.home, HomeAccess::write);
   const std::string variantPath = dirs.home + "variant";
   SelectionList list = buildNetworkList(variantPath, "filebib");
 

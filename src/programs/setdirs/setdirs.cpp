@@ -94,6 +94,7 @@ void setdirs(ProgramContext& context) {
   bool changed = false;
   WorkDirs dirs;
   readSettings(dirs);
+  context.holdHome(dirs.home, HomeAccess::write);
 
   for (;;) {
     const double option = askSettingsOption(console);
@@ -110,6 +111,7 @@ void setdirs(ProgramContext& context) {
     }
   }
   if (changed) {
+    context.holdHome(dirs.home, HomeAccess::write);  // "instel" goes to the home set now
     DataWriter instel(dirs.home + "instel");
     instel.writeText(dirs.home);
     instel.writeText(dirs.import);

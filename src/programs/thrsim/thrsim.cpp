@@ -20,6 +20,7 @@
 #include "shell/Palette.h"
 #include "shell/ProgramStart.h"
 #include "shell/RandomSource.h"
+#include "shell/RunMarks.h"
 #include "shell/StandardFrame.h"
 #include "shell/WorkDirs.h"
 #include "traffic/TrafficStateMap.h"
@@ -187,6 +188,8 @@ void showReceivedMessages(Console& console, const std::vector<ReceivedMessage>& 
 void thrsim(ProgramContext& context) {
   Console& console = context.console;
   const WorkDirs dirs = readWorkDirs();
+  context.holdHome(dirs.home, HomeAccess::read);  // until the last file is read
+  refuseUnfinishedRuns(dirs.workDir, {MarkedRun::flowasg, MarkedRun::msgsim, MarkedRun::msgsort});
   console.clearScreen();
   drawStandardFrame(console);
 
@@ -203,6 +206,7 @@ void thrsim(ProgramContext& context) {
   readRunHeader(dirs.workDir);
 
   const SortedMessages sorted = loadSortedMessages(dirs.workDir);
+  context.homeLock.release();
   // A sort that dropped records holds fewer than "number.mes" announces.
   const int shownCount =
       std::min(std::max(nearestInteger(messageCount), 0), static_cast<int>(sorted.messages.size()));

@@ -12,6 +12,7 @@
 #include "shell/ConsoleFont.h"
 #include "shell/FatalError.h"
 #include "shell/Palette.h"
+#include "shell/StopSignals.h"
 #include "shell/Utf8.h"
 #include "shell/backends/PngImage.h"
 
@@ -171,6 +172,7 @@ Key WindowBackend::waitForKey(const Raster& screen, std::string_view) {
   pumpEvents(screen);
   present(screen);
   while (keys_.empty()) {
+    throwIfStopped();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 250) != 0) handle(event, screen);
     updateTitle();
@@ -210,6 +212,7 @@ void WindowBackend::pause(const Raster& screen, long units) {
   inPause_ = true;
   const Clock::time_point end = Clock::now() + units * pauseUnit;
   for (;;) {
+    throwIfStopped();
     pumpEvents(screen);
     if (pausesSkipped_) break;
     presentIfDue(screen);
@@ -248,6 +251,8 @@ void WindowBackend::showFatalReport(const Raster& screen, std::string_view repor
     waitForKey(screen, "");
   } catch (const InputEnded&) {
     // Closing the window dismisses the report as a key does.
+  } catch (const StopRequest&) {
+    // So does a stop signal: the run ends with the error it reports.
   }
   report_.clear();
 }
