@@ -1,6 +1,8 @@
 # Front door of the build: every target first makes sure the Debian packages are there.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The timing tests run a few at a time: each keeps many processes of its own busy.
+TIMING_JOBS ?= 4
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The sanitizer build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, where the
@@ -44,7 +46,7 @@ build: deps $(BUILD)/build.ninja
 # is run once more before it counts. Every other test counts at its first run.
 test: build format-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE timing
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -L timing \
+	cd $(BUILD) && ctest --output-on-failure -j $(TIMING_JOBS) --timeout 600 -L timing \
 	  --repeat until-pass:2
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-fuzz-smoke

@@ -164,7 +164,7 @@ void setCounters(benchmark::State& state, ChicagoCase& c) {
 void BM_AlohaThroughputStepChicago(benchmark::State& state) {
   ChicagoCase* c = chicago();
   if (c == nullptr) {
-    state.SkipWithError("Chicago Sketch import files are absent");
+    state.SkipWithError(test::absentSharedNetwork(networkName).c_str());
     return;
   }
   NoDisplay display;
@@ -187,7 +187,7 @@ BENCHMARK(BM_AlohaThroughputStepChicago)
 void BM_AlohaLoadsChicago(benchmark::State& state) {
   ChicagoCase* c = chicago();
   if (c == nullptr) {
-    state.SkipWithError("Chicago Sketch import files are absent");
+    state.SkipWithError(test::absentSharedNetwork(networkName).c_str());
     return;
   }
   const int threads = static_cast<int>(state.range(0));
@@ -205,7 +205,7 @@ BENCHMARK(BM_AlohaLoadsChicago)
 void BM_AlohaLoadsPlainChicago(benchmark::State& state) {
   ChicagoCase* c = chicago();
   if (c == nullptr) {
-    state.SkipWithError("Chicago Sketch import files are absent");
+    state.SkipWithError(test::absentSharedNetwork(networkName).c_str());
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(computeAlohaLoadsPlain(c->input, c->params));

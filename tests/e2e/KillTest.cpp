@@ -471,16 +471,24 @@ TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOn
                   std::to_string(kill.delay.count()) + " us";
     kills.push_back(kill);
   }
+  auto isChanged = [](const auto& version) {
+    return version.second.size() >= 2 && leftoverKind(version.first) == Leftover::none;
+  };
+  // A run of few changes gets a stop signal at each of them, so that one surely lands while the
+  // program handles signals even on a busy machine; a longer one at every third.
+  const auto changes = std::count_if(versions.begin(), versions.end(), isChanged);
+  const int signalEvery = changes <= 6 ? 1 : 3;
   int change = 0;
-  for (const auto& [path, contents] : versions) {
-    if (contents.size() < 2 || leftoverKind(path) != Leftover::none) continue;
+  for (const auto& version : versions) {
+    const auto& path = version.first;
+    if (!isChanged(version)) continue;
     Kill kill;
     kill.watched = path.ends_with('/') ? path.substr(0, path.size() - 1) : path;
     kill.moment = "after " + path + " changed";
     if (scenario.killAfterEachChange) kills.push_back(kill);
-    // Every third change also by a stop signal, which then certainly comes during the program.
-    if (change++ % 3 != 0) continue;
-    kill.signal = stopSignals[(change / 3) % 3];
+    // Changes also by a stop signal, which then certainly comes during the program.
+    if (change++ % signalEvery != 0) continue;
+    kill.signal = stopSignals[(change / signalEvery) % 3];
     kill.moment = "by signal " + std::to_string(kill.signal) + " " + kill.moment;
     kills.push_back(kill);
   }
