@@ -287,7 +287,8 @@ TEST_F(ExportTest, BadArgumentsAndAMissingNetworkEndWithOneLine) {
   const RunResult usage =
       run(qeltExecutable(), {"export", work().string(), "--format", "tiff"}, *base_);
   EXPECT_EQ(usage.status, 2);
-  EXPECT_NE(usage.err.find("--format takes csv, svg, pdf and png, not \"tiff\""), std::string::npos)
+  EXPECT_NE(usage.err.find("--format takes csv, svg, pdf, png and geojson, not \"tiff\""),
+            std::string::npos)
       << usage.err;
   const fs::path empty = freshDirectory("export-empty");
   const RunResult missing = run(qeltExecutable(), {"export", empty.string()}, *base_);
