@@ -4,6 +4,7 @@ set -eu
 packages="cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config
   libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
   libtomlplusplus-dev libssl-dev libcairo2-dev libplplot-dev plplot-driver-cairo libexpat1-dev
+  nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
   xvfb xdotool poppler-utils chromium"
 missing=""

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/DemoEnding.h"
 #include "commands/HomeSetup.h"
 #include "commands/ImportTntp.h"
 #include "commands/export/ExportCommand.h"
@@ -185,7 +186,8 @@ int runDemo(std::span<const qelt::ProgramEntry> programs, RunOptions options) {
       "you use the suite yourself\n",
       status == 0 ? "the tour ended at the main menu" : "the tour stopped early",
       options.shots->c_str());
-  return status;
+  if (status != 0) return status;
+  return qelt::endDemoTour(home, options.threads);
 }
 
 std::string baseName(std::string_view path) {

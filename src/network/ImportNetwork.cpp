@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "network/GeoReference.h"
 #include "network/NetworkChecks.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"
@@ -218,6 +219,9 @@ ImportedNetwork importNetwork(const std::string& home, const std::string& import
     const auto [nodeCount, linkCount] = translateNetFile(net, dir);
     translateHbtFile(hbt, dir, nodeCount);
     writeInitialMessageFiles(dir);
+    if (const auto reference =
+            readGeoReference(importFilePath(fileDir, bare + geoReferenceExtension)))
+      writeGeoReference(dataFilePath(dir, geoReferenceFileName), *reference);
     result.nodeCount = nodeCount;
     result.linkCount = linkCount;
     if (::chmod(building.c_str(), newDirectoryMode()) != 0) {

@@ -25,9 +25,10 @@ struct ImportedNetwork {
 
 // Translates import + "file/" + NAME ".net" into "knopen", "schakels" and "stuur.var", and
 // NAME ".hbt" into "ODmatrix" (both found by importFilePath) (its numbers copied while the file is
-// not at end), and writes the initial "number.mes" and "transmit", all in the new directory home +
-// NAME (NAME: `name` without its padding blanks; file names in lower case). `home` and `importDir`
-// are directory texts ending with "/" (or empty for the current directory).
+// not at end), and writes the initial "number.mes" and "transmit" (and "lonlat" where NAME
+// ".lonlat" gives a geographic reference), all in the new directory home + NAME (NAME: `name`
+// without its padding blanks; file names in lower case). `home` and `importDir` are directory
+// texts ending with "/" (or empty for the current directory).
 //
 // Everything is built in a temporary directory beside the target (".import-NAME-XXXXXX") and
 // renamed to it at the end, so a failed import leaves home as it was; the building directories of

@@ -350,6 +350,8 @@ std::vector<PlanePoint> groundPositions(const TntpNodes& nodes, const TntpNetwor
                    (nodes.coordinates[i].y - conversion.centre.y) * earthRadiusKm * degree};
     }
     conversion.layout = TntpLayout::lonLat;
+    // The map's km origin is the south-west corner of the ground (fitToMap).
+    conversion.geoReference = GeoReference{conversion.centre.y, box.west, box.south, earthRadiusKm};
     return ground;
   }
   if (!(options.kmPerCoordinate > 0)) {
@@ -843,6 +845,8 @@ TntpImportResult importTntp(const TntpImportRequest& request) {
   result.netFile = dataFilePath(fileDir + directorySeparator, request.name + ".net");
   result.hbtFile = dataFilePath(fileDir + directorySeparator, request.name + ".hbt");
   result.filebib = request.home + "filebib";
+  const std::string referenceFile =
+      dataFilePath(fileDir + directorySeparator, request.name + geoReferenceExtension);
   checkNameIsFree(request, result.filebib, result.netFile, result.hbtFile);
 
   const TntpNetwork network = readTntpNetwork(request.netPath);
@@ -872,6 +876,12 @@ TntpImportResult importTntp(const TntpImportRequest& request) {
   // Each close renames one finished file into place; a failure takes back the ones before.
   std::vector<std::string> written;
   try {
+    if (const auto& reference = result.conversion.geoReference) {
+      writeGeoReference(referenceFile, *reference);
+      written.push_back(referenceFile);
+    } else {
+      fs::remove(referenceFile, error);  // one left by an earlier network of the name
+    }
     for (DataWriter* writer : {&net, &hbt, &filebib}) {
       writer->close();
       written.push_back(writer->path());

@@ -7,10 +7,12 @@
 // and the import writes nothing then.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "network/ForceLayout.h"
+#include "network/GeoReference.h"
 #include "network/RoadNetwork.h"
 
 namespace qelt {
@@ -111,11 +113,12 @@ struct TntpConversion {
   int clampedCapacities = 0;  // links whose capacity was above maxCapacity
   int movedNodes = 0;         // nodes moved by one map unit off the other end of a link
   TntpLayout layout = TntpLayout::lonLat;
-  PlanePoint centre;          // lonLat: the projection centre in degrees (x longitude, y latitude)
-  int lengthsFromFile = 0;    // links whose length is the TNTP length
-  int lengthsFromGround = 0;  // straight line between the node positions
-  int lengthsFromTimes = 0;   // no coordinates: free-flow time at defaultSpeedKmh
-  int timesFromLengths = 0;   // links whose free-flow time is the length at defaultSpeedKmh
+  PlanePoint centre;  // lonLat: the projection centre in degrees (x longitude, y latitude)
+  std::optional<GeoReference> geoReference;  // lonLat: the projection, for NAME ".lonlat"
+  int lengthsFromFile = 0;                   // links whose length is the TNTP length
+  int lengthsFromGround = 0;                 // straight line between the node positions
+  int lengthsFromTimes = 0;                  // no coordinates: free-flow time at defaultSpeedKmh
+  int timesFromLengths = 0;  // links whose free-flow time is the length at defaultSpeedKmh
 };
 
 // Converts the TNTP network, its trips and its node file (nullptr: none; the nodes are then
@@ -168,7 +171,9 @@ struct TntpImportResult {
 
 // Reads and converts the TNTP files, then writes NAME ".net" and NAME ".hbt" (lower case) into
 // the subdirectory "file" of the import directory named by home + "instel", and appends the
-// line NAME padded to eight characters + " NET" to home + "filebib" (made when missing).
+// line NAME padded to eight characters + " NET" to home + "filebib" (made when missing); for
+// longitudes and latitudes also NAME ".lonlat", the geographic reference that netsel's import
+// carries into the working directory.
 // Refuses a name that is not plain, that "filebib" or "variant" already lists (letter case
 // aside), whose import files exist, or for which home + NAME exists (netsel could not import
 // it). Writes nothing when anything fails; each file is replaced whole.

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "../backends/PngDecode.h"
@@ -285,7 +287,8 @@ TEST_F(ExportTest, BadArgumentsAndAMissingNetworkEndWithOneLine) {
   const RunResult usage =
       run(qeltExecutable(), {"export", work().string(), "--format", "tiff"}, *base_);
   EXPECT_EQ(usage.status, 2);
-  EXPECT_NE(usage.err.find("--format takes csv, svg, pdf and png, not \"tiff\""), std::string::npos)
+  EXPECT_NE(usage.err.find("--format takes csv, svg, pdf, png and geojson, not \"tiff\""),
+            std::string::npos)
       << usage.err;
   const fs::path empty = freshDirectory("export-empty");
   const RunResult missing = run(qeltExecutable(), {"export", empty.string()}, *base_);
@@ -386,6 +389,66 @@ TEST_F(ExportTest, ThePngTrafficMapHasTheScreensClassAtEveryBandCentre) {
   }
   EXPECT_GT(filled, 80) << "bands compared with the screen";
   EXPECT_GT(outlined, 20) << "outlines";
+}
+
+// A network imported from longitudes and latitudes keeps its projection through netsel's import;
+// its GeoJSON lies within the node file's box, widened by the one map unit the positions are
+// rounded to.
+TEST(ExportGeoJson, ALonLatImportGivesLinksInsideTheSourcesBox) {
+  const fs::path fixtures = fs::path(QELT_TEST_DATA) / "tntp";
+  const fs::path home = initHome("export-lonlat");
+  const RunResult imported =
+      run(qeltExecutable(),
+          {"import-tntp", home.string(), "--net", (fixtures / "square_net.txt").string(), "--trips",
+           (fixtures / "square_trips.txt").string(), "--nodes",
+           (fixtures / "square_node.txt").string(), "--name", "square", "--lonlat"},
+          home);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  ASSERT_EQ(runScript(home, "mainmenu", "\n1\n2\nsquare\n\nq\n").status, 0);
+  ASSERT_TRUE(fs::exists(home / "square" / "lonlat"));
+
+  const RunResult exported = run(qeltExecutable(),
+                                 {"export", (home / "square").string(), "--out",
+                                  (home / "out").string(), "--format", "geojson"},
+                                 home);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+
+  // The node file's box, and one map unit in degrees ("stuur.var": map units per km along x, y
+  // squeezed by 0.7).
+  double west = 180, east = -180, south = 90, north = -90;
+  std::ifstream nodes(fixtures / "square_node.txt");
+  std::string line;
+  std::getline(nodes, line);
+  for (int node; nodes >> node;) {
+    double lon = 0, lat = 0;
+    nodes >> lon >> lat;
+    std::getline(nodes, line);
+    west = std::min(west, lon), east = std::max(east, lon);
+    south = std::min(south, lat), north = std::max(north, lat);
+  }
+  const std::vector<double> control = numbersOf(readFile(home / "square" / "stuur.var"));
+  const double kmPerDegree = 6371.0088 * M_PI / 180;
+  const double unitLon =
+      1 / (control[3] * kmPerDegree * std::cos((south + north) / 2 * M_PI / 180));
+  const double unitLat = 1 / (0.7 * control[3] * kmPerDegree);
+
+  for (const char* name : {"links.geojson", "section-links.geojson"}) {
+    const auto json = nlohmann::json::parse(readFile(home / "out" / name), nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << name << " does not parse";
+    EXPECT_EQ(json["type"], "FeatureCollection");
+    const std::size_t links = static_cast<std::size_t>(numbersOf(
+        readFile(home / "square" /
+                 (std::string(name) == "links.geojson" ? "schakels" : "schakels.sec")))[0]);
+    ASSERT_EQ(json["features"].size(), links) << name;
+    for (const auto& feature : json["features"]) {
+      ASSERT_EQ(feature["geometry"]["type"], "LineString");
+      for (const auto& position : feature["geometry"]["coordinates"]) {
+        const double lon = position[0], lat = position[1];
+        EXPECT_TRUE(lon >= west - unitLon && lon <= east + unitLon) << name << ": " << lon;
+        EXPECT_TRUE(lat >= south - unitLat && lat <= north + unitLat) << name << ": " << lat;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "commands/export/CsvTables.h"
+#include "commands/export/GeoJson.h"
 #include "commands/export/ResultFiles.h"
 #include "commands/export/ResultMaps.h"
 #include "commands/plots/CairoImage.h"
@@ -21,19 +22,22 @@ namespace qelt {
 namespace {
 
 constexpr const char* usageText =
-    "usage: qelt export DIR [--out OUT] [--format csv,svg,pdf,png]\n"
+    "usage: qelt export DIR [--out OUT] [--format csv,svg,pdf,png,geojson]\n"
     "Converts every result present in the working directory DIR of a network: CSV tables\n"
     "with a header row and units (nodes, links with the assignment, section links with the\n"
     "message model and the ALOHA throughput, the simulated and the sorted messages), and the\n"
     "maps of the traffic state, the transmitted and the received messages as SVG, PDF and PNG\n"
-    "(2560 x 1920). A result written for an earlier sectioning is left out, with a line.\n"
+    "(2560 x 1920), and GeoJSON of the links in longitude and latitude where the network\n"
+    "has a geographic reference (qelt import-tntp --lonlat). A result written for an\n"
+    "earlier sectioning is left out, with a line.\n"
     "--out OUT     the folder to write into (default DIR/export)\n"
-    "--format LIST the formats, comma-separated (default all: csv,svg,pdf,png)\n";
+    "--format LIST the formats, comma-separated (default all: csv,svg,pdf,png,geojson)\n";
 
 struct ExportRequest {
   std::string workDir;
   std::string outDir;
   bool csv = false;
+  bool geoJson = false;
   std::set<ImageFormat> images;
 };
 
@@ -49,16 +53,19 @@ std::string asDirectory(std::string path) {
 
 std::optional<std::string> parseFormats(std::string_view list, ExportRequest& request) {
   request.csv = false;
+  request.geoJson = false;
   request.images.clear();
   while (true) {
     const std::size_t comma = list.find(',');
     const std::string_view name = list.substr(0, comma);
     if (name == "csv") {
       request.csv = true;
+    } else if (name == "geojson") {
+      request.geoJson = true;
     } else if (const auto format = imageFormatNamed(name)) {
       request.images.insert(*format);
     } else {
-      return "--format takes csv, svg, pdf and png, not \"" + std::string(name) + "\"";
+      return "--format takes csv, svg, pdf, png and geojson, not \"" + std::string(name) + "\"";
     }
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
@@ -70,6 +77,7 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args,
                                           ExportRequest& request) {
   std::optional<std::string> dir, out;
   request.csv = true;
+  request.geoJson = true;
   request.images = {ImageFormat::svg, ImageFormat::pdf, ImageFormat::png};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -135,6 +143,18 @@ int runExport(const std::vector<std::string>& args) {
         const std::string name = map.name + "." + std::string(extensionOf(format));
         writeImage(request.outDir + name, format, map.drawing);
         printWritten(name, map.what);
+      }
+    }
+    if (request.geoJson) {
+      if (!files.geoReference) {
+        std::printf(
+            "  no GeoJSON: the network has no geographic reference (\"lonlat\"; only an import\n"
+            "  of longitudes and latitudes by qelt import-tntp keeps one)\n");
+      } else if (!files.hasKmScale()) {
+        std::printf("  no GeoJSON: \"stuur.var\" gives no positive map scale\n");
+      } else {
+        for (const ExportedFile& file : writeGeoJson(files, request.outDir))
+          printWritten(file.name, file.what);
       }
     }
   } catch (const FatalError& error) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "network/GeoReference.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"
 #include "shell/FatalError.h"
@@ -179,6 +180,10 @@ ResultFiles readResultFiles(const std::string& workDir) {
       files, "wfs.xy", [&] { return loadMessageList(dataFilePath(workDir, "wfS.xy"), 0); });
   files.sortedMessages = readOptional(
       files, "sorts", [&] { return loadMessageList(dataFilePath(workDir, "sorts"), 9999); });
+  if (auto reference = readOptional(files, geoReferenceFileName, [&] {
+        return readGeoReference(dataFilePath(workDir, geoReferenceFileName));
+      }))
+    files.geoReference = *reference;
   return files;
 }
 

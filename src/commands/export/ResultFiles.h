@@ -9,6 +9,7 @@
 #include "messages/MessageRecord.h"
 #include "messages/SectionTravelTimes.h"
 #include "messages/TransmissionParams.h"
+#include "network/GeoReference.h"
 #include "network/RoadNetwork.h"
 
 namespace qelt {
@@ -53,6 +54,7 @@ struct ResultFiles {
   std::optional<ThroughputTable> throughput;     // "thrtable.out", 1..L'
   std::optional<MessageList> simulatedMessages;  // "wfS.xy"
   std::optional<MessageList> sortedMessages;     // "sorts"
+  std::optional<GeoReference> geoReference;      // "lonlat"
   std::vector<std::string> notes;
 
   // Whether the map units can be turned into km ("stuur.var" gives a positive scale).

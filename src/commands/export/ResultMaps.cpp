@@ -46,11 +46,15 @@ std::string fixed(double value, int decimals) {
   return buffer;
 }
 
+}  // namespace
+
 std::string parametersLine(const TransmissionParams& params) {
   return "penetration rate " + fixed(params.penetration * 100, 2) + " %, message interval " +
          fixed(params.interval, 0) + " s, " + fixed(params.slotsPerSecond, 0) +
          " time slots per second";
 }
+
+namespace {
 
 // The traffic map's classes, by flow/capacity: the limits of loadClassColour.
 MapDecorations trafficDecorations(const ResultFiles& files) {
@@ -73,8 +77,9 @@ MapDecorations trafficDecorations(const ResultFiles& files) {
   return decorations;
 }
 
-void drawTrafficState(cairo_t* cr, const ResultFiles& files, const MapFrame& frame) {
-  drawMapDecorations(cr, frame, trafficDecorations(files));
+}  // namespace
+
+void drawTrafficBands(cairo_t* cr, const ResultFiles& files, const MapFrame& frame) {
   const auto& nodes = files.network.nodes;
   const auto& links = files.network.links;
   const auto& traffic = *files.linkTraffic;
@@ -102,11 +107,19 @@ void drawTrafficState(cairo_t* cr, const ResultFiles& files, const MapFrame& fra
   }
 }
 
+namespace {
+
+void drawTrafficState(cairo_t* cr, const ResultFiles& files, const MapFrame& frame) {
+  drawMapDecorations(cr, frame, trafficDecorations(files));
+  drawTrafficBands(cr, files, frame);
+}
+
 std::string limitText(float limit) {
   return fixed(limit, 3);
 }
 
-// The boxes of the message maps, from the highest class down, with the class limits.
+}  // namespace
+
 std::vector<LegendClass> densityClasses(const DistinctiveAmounts& limits) {
   return {{distinctiveColour(limits.aid + 1, limits), limitText(limits.aid)},
           {distinctiveColour(limits.aid, limits), limitText(limits.atmIs)},
@@ -114,11 +127,8 @@ std::vector<LegendClass> densityClasses(const DistinctiveAmounts& limits) {
           {distinctiveColour(limits.tmIs, limits), ""}};
 }
 
-// One offset line per section link in the colour `colourOf(i)`, and the grey centre line of
-// capacity 0.
-template <typename ColourOf>
 void drawMessageLines(cairo_t* cr, const RoadNetwork& sections, const MapFrame& frame,
-                      ColourOf colourOf) {
+                      const std::function<std::uint8_t(std::size_t)>& colourOf) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   for (std::size_t i = 1; i < sections.links.size(); ++i) {
     const Link& link = sections.links[i];
@@ -133,6 +143,8 @@ void drawMessageLines(cairo_t* cr, const RoadNetwork& sections, const MapFrame& 
     if (screenCapacity(link.capacity) == 0) drawCentreLine(cr, frame, from, to);
   }
 }
+
+namespace {
 
 void drawMessageDensity(cairo_t* cr, const ResultFiles& files, const MapFrame& frame) {
   const TransmissionParams& params = *files.transmission;

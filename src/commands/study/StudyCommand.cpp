@@ -19,6 +19,7 @@
 #include "commands/study/StepCache.h"
 #include "commands/study/StudyFile.h"
 #include "commands/study/StudyProgress.h"
+#include "commands/study/StudyReport.h"
 #include "commands/study/StudyScenarios.h"
 #include "commands/study/StudySteps.h"
 #include "commands/study/StudyTable.h"
@@ -202,6 +203,19 @@ bool writeStudyTable(const StudyFile& study, const std::vector<Scenario>& scenar
   return isEveryComplete;
 }
 
+// The report from the scenario directories, under the table's lock: runs sharing the output
+// directory write it one at a time.
+void reportStudy(const StudyFile& study, const std::vector<Scenario>& scenarios,
+                 const fs::path& outDir, int threads) {
+  std::printf("qelt study: drawing the plots and maps of the report...\n");
+  std::fflush(stdout);
+  const FileLock lock(outDir / "study.lock");
+  const int files = writeStudyReport(study, scenarios, outDir, threads);
+  std::printf("qelt study: the report is %s (%d files with plots/ and maps/)\n",
+              (outDir / "report.html").c_str(), files);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int runStudy(const std::vector<std::string>& args) {
@@ -225,6 +239,8 @@ int runStudy(const std::vector<std::string>& args) {
       const bool complete = writeStudyTable(study, scenarios, outDir);
       std::printf("qelt study: %s written from %zu scenarios%s\n", (outDir / "study.csv").c_str(),
                   scenarios.size(), complete ? "" : " (some are not complete)");
+      reportStudy(study, scenarios, outDir,
+                  options.threads > 0 ? options.threads : availableCpus());
       return complete ? 0 : 1;
     }
 
@@ -270,6 +286,7 @@ int runStudy(const std::vector<std::string>& args) {
     const bool complete = writeStudyTable(study, scenarios, outDir);
     std::printf("qelt study: %zu scenarios, results in %s\n", scenarios.size(),
                 (outDir / "study.csv").c_str());
+    reportStudy(study, scenarios, outDir, threads);
     return complete && !hasFailed ? 0 : 1;
   } catch (const StudyFileError& error) {
     std::fprintf(stderr, "qelt study: %s\n", error.what());

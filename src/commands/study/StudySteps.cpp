@@ -4,6 +4,7 @@
 #include "commands/study/StudyDigest.h"
 #include "commands/study/StudyRuns.h"
 #include "network/AdjustSections.h"
+#include "network/GeoReference.h"
 #include "network/ImportNetwork.h"
 #include "shell/DataFilePath.h"
 #include "shell/FatalError.h"
@@ -37,6 +38,8 @@ void copyNetwork(const NetworkSource& network, const std::string& workDir) {
     fs::copy_file(dataFilePath(from, name), dataFilePath(workDir, name),
                   fs::copy_options::overwrite_existing);
   }
+  if (const auto reference = readGeoReference(dataFilePath(from, geoReferenceFileName)))
+    writeGeoReference(dataFilePath(workDir, geoReferenceFileName), *reference);
 }
 
 // netsel's import into a home of its own inside the step, then its files moved up.
