@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -319,6 +320,24 @@ TEST(StudyConcurrentTest, TwoRunsOnOneOutputDirectoryShareItsScenariosAndSteps) 
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_TRUE(treeOf(home / "whole") == treeOf(home / "shared"));
+}
+
+// A study reads its home under the home's shared lock: while a writer holds the home, the study
+// ends at once with the writer's line and writes nothing; once it is free the study runs.
+TEST(StudyConcurrentTest, AStudyIsRefusedWhileAWriterHoldsItsHomeAndRunsOnceItIsFree) {
+  const fs::path home = exampleHome("study-locked");
+  auto writer = std::async(std::launch::async, [&] {
+    return run("/usr/bin/flock", {"-x", (home / ".lock").string(), "sleep", "2"}, home);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const RunResult refused = run(qeltExecutable(), {"study", "sample-study.toml"}, home);
+  EXPECT_EQ(refused.status, 1) << refused.err;
+  EXPECT_NE(refused.err.find(": in use by "), std::string::npos) << refused.err;
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+  EXPECT_FALSE(fs::exists(home / "sample-study"));
+  ASSERT_EQ(writer.get().status, 0);
+  const RunResult free = run(qeltExecutable(), {"study", "sample-study.toml"}, home);
+  EXPECT_EQ(free.status, 0) << free.err;
 }
 
 TEST(Study, AScenarioThatFailsIsReportedInItsRowAndTheRunEndsWithStatus1) {

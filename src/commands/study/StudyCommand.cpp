@@ -25,6 +25,7 @@
 #include "commands/study/StudyTable.h"
 #include "shell/AvailableCpus.h"
 #include "shell/FatalError.h"
+#include "shell/HomeLock.h"
 
 namespace qelt::study {
 
@@ -228,6 +229,10 @@ int runStudy(const std::vector<std::string>& args) {
 
   try {
     const StudyFile study = readStudyFile(options.file);
+    // The home is only read, under its shared lock, until the network is in the step cache: a
+    // writer of the home neither waits for the whole study nor changes the files half-read.
+    HomeLock homeLock;
+    homeLock.hold(directoryText(study.home), HomeAccess::read, "study");
     const std::string digest = networkDigest(study.network);
     const std::vector<Scenario> scenarios = expandScenarios(study, digest);
     const fs::path outDir = options.out ? *options.out : defaultOutDir(options.file);
@@ -258,6 +263,10 @@ int runStudy(const std::vector<std::string>& args) {
     // A shared step holds up the scenarios that wait for it, so it gets every thread; the
     // analyses share them out.
     StudyRun run{study, outDir, cache, progress, digest, threads, std::max(1, threads / workers)};
+    StepRunner{study, digest, cache, threads,
+               [&](const std::string& step) { progress.started(step + " step"); }}
+        .network();
+    homeLock.release();
 
     std::atomic<std::size_t> next{0};
     std::atomic<bool> hasFailed{false};
