@@ -20,10 +20,20 @@ const ProgramEntry* findProgram(std::span<const ProgramEntry> programs, std::str
 
 namespace {
 
+// The last shot of a run that ends with a report of its own (a fatal error, a stop, a script run
+// out): a shot that cannot be written then, on a full disk say, must neither hide that report nor
+// end the process on a second error.
+void recordLastScreen(Console& console) {
+  try {
+    console.recordFinalScreen();
+  } catch (const FatalError&) {
+  }
+}
+
 int reportFatal(Console& console, const std::string& report) {
   std::fprintf(stderr, "%s\n", report.c_str());
   std::fflush(stderr);
-  console.recordFinalScreen();
+  recordLastScreen(console);
   console.backend().showFatalReport(console.screen(), report);
   return 1;
 }
@@ -48,12 +58,12 @@ int runPrograms(std::string_view first, std::span<const ProgramEntry> programs,
     } catch (const StopRequest& stop) {
       std::fprintf(stderr, "%s: stopped by %s\n", name.c_str(), signalName(stop.signal).c_str());
       std::fflush(stderr);
-      console.recordFinalScreen();
+      recordLastScreen(console);
       return 128 + stop.signal;
     } catch (const InputEnded& ended) {
       if (!ended.message.empty())
         std::fprintf(stderr, "%s: %s\n", name.c_str(), ended.message.c_str());
-      console.recordFinalScreen();
+      recordLastScreen(console);
       return ended.exitStatus;
     } catch (const FatalError& error) {
       return reportFatal(console, name + ": " + error.what() + whatToRunFirst(name, error));

@@ -254,6 +254,28 @@ TEST_P(FullDisk, EveryFailingWriteLeavesOldNewOrMarkedFilesAndTheNextRunIsWhole)
   std::cout << c.name << ": " << written << " pages written; failed at" << seen << "\n";
 }
 
+// A full disk under the shots as well: the fatal error is the one line of the run, and a shot
+// that cannot be written then does not end the process on a second error.
+TEST(FullDiskShots, AFailingShotLeavesTheFatalErrorItsOneLine) {
+  const fs::path base = freshDirectory("full-disk-shots");
+  SmallDisk disk(base / "disk");
+  if (!disk.mounted())
+    GTEST_SKIP() << "mounting a small tmpfs at " << base / "disk"
+                 << " needs root";
+  const fs::path home = disk.home();
+  copyHome(initHome("full-disk-shots/start"), home);
+  runOrFail(home, "mainmenu", std::string(importSampleKeys) + "q\n");
+  fs::create_directories(home / "shots");
+  writeFile(home / "keys.script", "\n\n\n\n\n\n\n");
+  disk.leaveFree(0);
+  const RunResult failed =
+      run(home / "flowasg", {"--script", "keys.script", "--shots", "shots"}, home);
+  disk.makeRoom();
+  EXPECT_EQ(failed.status, 1) << failed.err;
+  EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+  EXPECT_NE(failed.err.find("No space left on device"), std::string::npos) << failed.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, FullDisk, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& param) {
                            return param.param.name;
