@@ -28,7 +28,10 @@ void writeNetFile(DataWriter& net, const RoadNetwork& network, const ControlValu
   net.writeNumber(control.value5);
 }
 
-void writeHbtFile(DataWriter& hbt, const OdMatrix& demand) {
+namespace {
+
+template <typename Matrix>
+void writeRows(DataWriter& hbt, const Matrix& demand) {
   hbt.writeNumber(demand.leadingNumber);
   const int n = demand.nodeCount;
   for (int origin = 1; origin <= n; ++origin) {
@@ -38,6 +41,15 @@ void writeHbtFile(DataWriter& hbt, const OdMatrix& demand) {
                       lineFull ? Separator::lineEnd : Separator::tight);
     }
   }
+}
+
+}  // namespace
+
+void writeHbtFile(DataWriter& hbt, const OdMatrix& demand) {
+  writeRows(hbt, demand);
+}
+void writeHbtFile(DataWriter& hbt, const ZoneDemand& demand) {
+  writeRows(hbt, demand);
 }
 
 }  // namespace qelt

@@ -815,14 +815,16 @@ TntpConversion convertTntp(const TntpNetwork& network, const TntpTrips& trips,
 
   conversion.zoneCount = trips.zoneCount;
   conversion.statedTotal = trips.statedTotal;
-  OdMatrix& demand = conversion.demand;
+  ZoneDemand& demand = conversion.demand;
   demand.leadingNumber = 1;
   demand.nodeCount = n;
-  demand.trips.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0f);
+  demand.zoneCount = trips.zoneCount;
+  const auto zones = static_cast<std::size_t>(trips.zoneCount);
+  demand.trips.assign(zones * zones, 0.0f);
   for (int origin = 1; origin <= trips.zoneCount; ++origin) {
     for (int destination = 1; destination <= trips.zoneCount; ++destination) {
       const double count = trips.at(origin, destination);
-      demand.trips[static_cast<std::size_t>(origin - 1) * static_cast<std::size_t>(n) +
+      demand.trips[static_cast<std::size_t>(origin - 1) * zones +
                    static_cast<std::size_t>(destination - 1)] = static_cast<float>(count);
       conversion.totalTrips += count;
     }

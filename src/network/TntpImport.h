@@ -13,6 +13,7 @@
 
 #include "network/ForceLayout.h"
 #include "network/GeoReference.h"
+#include "network/ImportFiles.h"
 #include "network/RoadNetwork.h"
 
 namespace qelt {
@@ -105,7 +106,7 @@ inline constexpr double maxCapacity = 32767;
 struct TntpConversion {
   RoadNetwork network;  // positions in whole map units
   ControlValues control;
-  OdMatrix demand;  // N x N; the trip table in rows and columns 1..Z, zeros elsewhere
+  ZoneDemand demand;                 // the trip table in rows and columns 1..Z of an N x N matrix
   std::vector<PlanePoint> groundKm;  // node positions on the ground, km east and north
   int zoneCount = 0;
   double totalTrips = 0;

@@ -298,7 +298,7 @@ TEST(TntpConversion, TheZonesAreTheFirstNodesOfAnNByNMatrix) {
   EXPECT_EQ(c.totalTrips, 600);
   EXPECT_EQ(c.statedTotal, 600);
   ASSERT_EQ(c.demand.nodeCount, 5);
-  ASSERT_EQ(c.demand.trips.size(), 25u);
+  ASSERT_EQ(c.demand.zoneCount, 3);
   EXPECT_EQ(c.demand.at(1, 3), 150);
   EXPECT_EQ(c.demand.at(3, 2), 100);
   for (int other = 1; other <= 5; ++other) {
@@ -588,7 +588,10 @@ TEST(TntpImport, WritesImportFilesThatNetselReadsBackAsConverted) {
   EXPECT_EQ(control.y0, c.control.y0);
   EXPECT_EQ(control.mapUnitsPerKm, c.control.mapUnitsPerKm);
   const OdMatrix demand = loadOdMatrix(imported.workDir + "odmatrix", 5);
-  EXPECT_EQ(demand.trips, c.demand.trips);
+  for (int origin = 1; origin <= 5; ++origin)
+    for (int destination = 1; destination <= 5; ++destination)
+      EXPECT_EQ(demand.at(origin, destination), c.demand.at(origin, destination))
+          << origin << " to " << destination;
   EXPECT_EQ(demand.leadingNumber, 1);
 }
 
