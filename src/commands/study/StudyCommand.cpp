@@ -263,10 +263,15 @@ int runStudy(const std::vector<std::string>& args) {
     // A shared step holds up the scenarios that wait for it, so it gets every thread; the
     // analyses share them out.
     StudyRun run{study, outDir, cache, progress, digest, threads, std::max(1, threads / workers)};
-    StepRunner{study, digest, cache, threads,
-               [&](const std::string& step) { progress.started(step + " step"); }}
-        .network();
-    homeLock.release();
+    // A network that cannot be copied or imported fails each scenario, reported in its row; the
+    // scenarios then try it again, still under the home's lock.
+    try {
+      StepRunner{study, digest, cache, threads,
+                 [&](const std::string& step) { progress.started(step + " step"); }}
+          .network();
+      homeLock.release();
+    } catch (const std::exception&) {
+    }
 
     std::atomic<std::size_t> next{0};
     std::atomic<bool> hasFailed{false};
