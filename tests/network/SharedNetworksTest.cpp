@@ -32,7 +32,7 @@ TEST_P(SharedNetworksTest, ImportsAndSectionsToThePublishedCounts) {
   const std::string hbt = networksDir + expected.name + ".hbt";
   if (!test::exists(net) || !test::exists(hbt)) GTEST_SKIP() << "no " << net;
 
-  test::TempDir importDir, home;
+  test::TestDirectory importDir, home;
   std::filesystem::create_directory(importDir.dir() + "file");
   std::filesystem::copy_file(net, importDir.dir() + "file/" + expected.name + ".net");
   std::filesystem::copy_file(hbt, importDir.dir() + "file/" + expected.name + ".hbt");

@@ -36,7 +36,7 @@ const double connectorKm = std::hypot(1.5, 1.0);
 // A home as `qelt init` leaves it, as far as the import looks: "instel", "variant", "filebib"
 // and the import directory with its subdirectory "file".
 struct TestHome {
-  test::TempDir dir;
+  test::TestDirectory dir;
   TestHome() {
     fs::create_directories(dir.dir() + "import/file");
     test::writeFile(dir.dir() + "instel", dir.dir() + "\r\n" + dir.dir() + "import/\r\n");
@@ -127,7 +127,7 @@ class TntpBadInput : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(TntpBadInput, IsOneLineNamingFileAndLineAndWritesNothing) {
   const BadInput& bad = GetParam();
-  test::TempDir inputs;
+  test::TestDirectory inputs;
   const std::map<std::string, std::string> sources = {
       {"net", squareNet}, {"trips", squareTrips}, {"nodes", squareNodes}};
   std::map<std::string, std::string> copies;
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TntpNodes, RefusesANodeCountBeyondItsLinesBeforeHoldingThePositions) {
   // A stated count near the 32-bit limit would be 32 GB of positions.
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "nodes.tntp";
   test::writeFile(path, "node x y ;\n1 0 0 ;\n");
   try {
@@ -403,7 +403,7 @@ class TntpCoordinateDetection : public ::testing::TestWithParam<DetectionCase> {
 
 TEST_P(TntpCoordinateDetection, TakesDegreesOnlyWhenNothingSpeaksAgainstThem) {
   const DetectionCase& detection = GetParam();
-  test::TempDir inputs;
+  test::TestDirectory inputs;
   const std::string nodesPath = inputs.dir() + "nodes.tntp";
   test::writeFile(nodesPath, std::string("Node\tX\tY\t;\n") + detection.nodes);
   TntpConversionOptions options;
