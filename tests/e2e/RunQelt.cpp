@@ -171,6 +171,14 @@ fs::path initHome(const std::string& name) {
   return home;
 }
 
+fs::path homeWithNetwork(const std::string& name, const std::string& network) {
+  if (network == "sample") return initHome(name);
+  if (!test::hasSharedNetwork(network)) return {};
+  const fs::path home = initHome(name);
+  test::addSharedNetwork(home, network);
+  return home;
+}
+
 RunResult runScript(const fs::path& home, const std::string& program, const std::string& keys) {
   writeFile(home / "keys.script", keys);
   fs::remove_all(home / "shots");
