@@ -197,7 +197,7 @@ TEST_F(DataFileTest, WriterOfAKilledProgramLeavesItsTemporaryUntilAWriterTakesTh
   EXPECT_EQ(fileContent("variant"), " 3 \r\n");
   EXPECT_TRUE(exists(temporary)) << "a writer leaves alone what may be another writer's";
   HomeLock lock;
-  lock.hold(dir_, HomeAccess::write, "test");
+  lock.hold(directory_.dir(), HomeAccess::write, "test");
   EXPECT_FALSE(exists(temporary)) << "the home's exclusive lock removes it";
   std::vector<std::string> names = entries();
   std::sort(names.begin(), names.end());
