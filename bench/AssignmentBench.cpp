@@ -16,6 +16,8 @@
 #include "shell/DataWriter.h"
 #include "shell/NumberForm.h"
 #include "shell/RandomSource.h"
+#include "support/SharedNetworks.h"
+#include "support/TypedKeys.h"
 #include "traffic/AssignmentFiles.h"
 #include "traffic/IterativeAssignment.h"
 #include "traffic/RandomLinkCosts.h"
@@ -24,7 +26,6 @@
 namespace qelt {
 namespace {
 
-const std::string networksDir = std::string(QELT_SHARED_DATA) + "/networks/";
 constexpr const char* networkName = "chicagsk";
 constexpr float bandDivisor = 1000;
 
@@ -36,10 +37,6 @@ class ChicagoSketch {
     static ChicagoSketch sketch;
     return sketch;
   }
-  ~ChicagoSketch() {
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-  }
 
   bool present() const { return !workDir_.empty(); }
   const std::string& workDir() const { return workDir_; }
@@ -48,29 +45,19 @@ class ChicagoSketch {
 
  private:
   ChicagoSketch() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "qelt-assignment-bench-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr) return;
-    root_ = buffer.data();
-    std::error_code error;
-    std::filesystem::create_directories(root_ + "/import/file", error);
-    std::filesystem::create_directories(root_ + "/home", error);
-    for (const char* ext : {".net", ".hbt"}) {
-      const std::string name = std::string(networkName) + ext;
-      std::filesystem::copy_file(networksDir + name, root_ + "/import/file/" + name, error);
-      if (error) return;
-    }
+    if (!test::hasSharedNetwork(networkName)) return;
+    std::filesystem::create_directories(root_.path() / "import" / "file");
+    std::filesystem::create_directories(root_.path() / "home");
+    test::addSharedNetwork(root_.path(), networkName);
     const ImportedNetwork imported =
-        importNetwork(root_ + "/home/", root_ + "/import/", networkName);
+        importNetwork(root_.file("home/"), root_.file("import/"), networkName);
     network_ = loadAssignmentNetwork(imported.workDir);
     demand_ =
         DemandTable(loadOdMatrix(dataFilePath(imported.workDir, "ODmatrix"), network_.nodeCount));
     workDir_ = imported.workDir;
   }
 
-  std::string root_;
+  test::TestDirectory root_;
   std::string workDir_;
   AssignmentNetwork network_;
   DemandTable demand_;
@@ -105,7 +92,7 @@ void runWholeAssignment(const ChicagoSketch& sketch, int threads) {
 void BM_WholeAssignmentChicagoSketch(benchmark::State& state) {
   const ChicagoSketch& sketch = ChicagoSketch::instance();
   if (!sketch.present()) {
-    state.SkipWithError("Chicago Sketch import files are absent");
+    state.SkipWithError(test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   for (auto _ : state) runWholeAssignment(sketch, static_cast<int>(state.range(0)));
@@ -125,7 +112,7 @@ BENCHMARK(BM_WholeAssignmentChicagoSketch)
 void BM_DenseAssignmentChicagoSketch(benchmark::State& state) {
   const ChicagoSketch& sketch = ChicagoSketch::instance();
   if (!sketch.present()) {
-    state.SkipWithError("Chicago Sketch import files are absent");
+    state.SkipWithError(test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   const AssignmentNetwork& network = sketch.network();
@@ -174,7 +161,7 @@ BENCHMARK(BM_DenseAssignmentChicagoSketch)
 void BM_LoadInputsChicagoSketch(benchmark::State& state) {
   const ChicagoSketch& sketch = ChicagoSketch::instance();
   if (!sketch.present()) {
-    state.SkipWithError("Chicago Sketch import files are absent");
+    state.SkipWithError(test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   for (auto _ : state) {
@@ -186,21 +173,11 @@ void BM_LoadInputsChicagoSketch(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadInputsChicagoSketch)->Unit(benchmark::kMillisecond);
 
-class NoDisplay : public ConsoleBackend {
- public:
-  Key waitForKey(const Raster&, std::string_view) override { throw InputEnded{3, {}}; }
-  std::optional<Key> pollKey(const Raster&, std::string_view) override { return std::nullopt; }
-  void refresh(const Raster&) override {}
-  void pause(const Raster&, long) override {}
-  void showFatalReport(const Raster&, std::string_view) override {}
-  bool isInteractive() const override { return false; }
-};
-
 // One traffic-state map of the flows after the first iteration (flowasg draws three).
 void BM_DrawTrafficStateChicagoSketch(benchmark::State& state) {
   const ChicagoSketch& sketch = ChicagoSketch::instance();
   if (!sketch.present()) {
-    state.SkipWithError("Chicago Sketch import files are absent");
+    state.SkipWithError(test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   const AssignmentNetwork& network = sketch.network();
@@ -212,7 +189,7 @@ void BM_DrawTrafficStateChicagoSketch(benchmark::State& state) {
   int filled = 0;
   for (int i = 1; i <= network.linkCount; ++i)
     filled += 0.5f + assignment.flows()[i] / bandDivisor >= 2.5f;
-  NoDisplay display;
+  test::TypedKeys display;
   Console console(display);
   for (auto _ : state) {
     drawTrafficState(console, network.x, network.y, assignment.flows(), network.from, network.to,

@@ -26,13 +26,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/SharedNetworks.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path sharedData = QELT_SHARED_DATA;
-const fs::path berlinSources = sharedData / "tntp" / "Berlin-Center";
-const fs::path chicagoImportFiles = sharedData / "networks";
+const fs::path berlinSources = qelt::test::sharedTntpDir() / "Berlin-Center";
 
 constexpr double gib = 1024.0 * 1024.0 * 1024.0;
 constexpr double berlinDiskBytes = 45e9;
@@ -191,7 +191,7 @@ bool berlinPresent() {
 }
 
 bool chicagoPresent() {
-  return fs::exists(chicagoImportFiles / "chicagsk.net");
+  return qelt::test::hasSharedNetwork("chicagsk");
 }
 
 std::vector<std::string> berlinImport(const fs::path& home) {
@@ -210,7 +210,10 @@ std::vector<std::string> noImport(const fs::path&) {
 
 void runCity(benchmark::State& state, const CityNetwork& city) {
   if (!city.isPresent()) {
-    state.SkipWithError((std::string(city.label) + " is not in " + sharedData.string()).c_str());
+    const fs::path lookedFor = city.isPresent == chicagoPresent
+                                   ? qelt::test::sharedNetworkFile("chicagsk", ".net")
+                                   : berlinSources / "berlin-center_net.tntp";
+    state.SkipWithError(qelt::test::absentSharedData(lookedFor).c_str());
     return;
   }
   const fs::path dir = benchDirectory();
@@ -246,12 +249,10 @@ void runCity(benchmark::State& state, const CityNetwork& city) {
       const Figures imported = runChild("import", executable, importArgs, dir, logs / "import");
       if (failed(imported)) return;
       run.stages.push_back(imported);
+      std::ofstream(home / "filebib", std::ios::binary) << city.name << "  NET\r\n";
     } else {
-      for (const char* ext : {".net", ".hbt"})
-        fs::copy_file(chicagoImportFiles / (std::string(city.name) + ext),
-                      home / "import" / "file" / (std::string(city.name) + ext));
+      qelt::test::addSharedNetwork(home, city.name);
     }
-    std::ofstream(home / "filebib", std::ios::binary) << city.name << "  NET\r\n";
     for (const Stage& stage : pipelineStages()) {
       std::ofstream(home / "keys.script", std::ios::binary) << stage.keys;
       const Figures figures = runChild(stage.program, home / stage.program,

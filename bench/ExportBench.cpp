@@ -19,13 +19,12 @@
 #include "shell/Launcher.h"
 #include "shell/backends/KeyScript.h"
 #include "shell/backends/ScriptBackend.h"
+#include "support/SharedNetworks.h"
 
 namespace {
 
 using namespace qelt;
 namespace fs = std::filesystem;
-
-const fs::path networksDir = fs::path(QELT_SHARED_DATA) / "networks";
 
 // The keys of the pipeline as bench/PipelineBench.cpp runs it, up to thranal, from the splash
 // screen of a fresh home back to the end of the suite.
@@ -54,17 +53,11 @@ std::string pipelineKeys() {
 // network is absent or the pipeline failed.
 const fs::path& pipelineWorkDir() {
   static const fs::path work = [] {
-    if (!fs::exists(networksDir / "chicagsk.net")) return fs::path();
-    const fs::path home =
-        fs::temp_directory_path() / ("qelt-export-bench-" + std::to_string(getpid()));
-    fs::remove_all(home);
+    if (!test::hasSharedNetwork("chicagsk")) return fs::path();
+    static const test::TestDirectory directory;
+    const fs::path home = directory.path() / "home";
     initHome(home);
-    for (const char* ext : {".net", ".hbt"})
-      fs::copy_file(networksDir / (std::string("chicagsk") + ext),
-                    home / "import" / "file" / (std::string("chicagsk") + ext));
-    std::FILE* list = std::fopen((home / "filebib").c_str(), "wb");
-    std::fputs("chicagsk NET\r\n", list);
-    std::fclose(list);
+    test::addSharedNetwork(home, "chicagsk");
     const fs::path start = fs::current_path();
     fs::current_path(home);
     ScriptBackend backend(parseKeyScript(pipelineKeys(), "bench"));
@@ -85,7 +78,8 @@ std::string workDirText() {
 
 bool skipWithoutPipeline(benchmark::State& state) {
   if (!pipelineWorkDir().empty()) return false;
-  state.SkipWithError("Chicago Sketch is not in the shared data, or its pipeline failed");
+  state.SkipWithError(
+      (test::absentSharedNetwork("chicagsk") + ", or the pipeline on it failed").c_str());
   return true;
 }
 

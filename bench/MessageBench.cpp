@@ -18,13 +18,12 @@
 #include "shell/Launcher.h"
 #include "shell/backends/KeyScript.h"
 #include "shell/backends/ScriptBackend.h"
+#include "support/SharedNetworks.h"
 
 namespace {
 
 using namespace qelt;
 namespace fs = std::filesystem;
-
-const fs::path networksDir = fs::path(QELT_SHARED_DATA) / "networks";
 
 void endsHere(ProgramContext&) {}
 
@@ -41,33 +40,15 @@ int allCores() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-fs::path& benchHome() {
-  static fs::path home;
-  return home;
-}
-
 // A home in the temporary directory with Chicago Sketch imported and assigned; the process
 // works in it from then on. Empty when the network is absent.
 const fs::path& assignedHome() {
   static const fs::path home = []() -> fs::path {
-    if (!fs::exists(networksDir / "chicagsk.net")) return {};
-    const fs::path made =
-        fs::temp_directory_path() / ("qelt-message-bench-" + std::to_string(getpid()));
-    fs::remove_all(made);
+    if (!test::hasSharedNetwork("chicagsk")) return {};
+    static const test::TestDirectory directory;
+    const fs::path made = directory.path() / "home";
     initHome(made);
-    benchHome() = made;
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(benchHome(), ignored);
-    });
-    for (const char* ext : {".net", ".hbt"})
-      fs::copy_file(networksDir / (std::string("chicagsk") + ext),
-                    made / "import" / "file" / (std::string("chicagsk") + ext));
-    {
-      std::FILE* list = std::fopen((made / "filebib").c_str(), "wb");
-      std::fputs("chicagsk NET\r\n", list);
-      std::fclose(list);
-    }
+    test::addSharedNetwork(made, "chicagsk");
     if (chdir(made.c_str()) != 0) throw FatalError(made, "cannot enter the home");
     runHeadless("mainmenu", "\n1\n1\nBench\n\nq\n", suitePrograms(), allCores());
     runHeadless("mainmenu", "\n2\n\n\n\n\n\n\nq\n", suitePrograms(), allCores());
@@ -103,7 +84,7 @@ int threadsOf(const benchmark::State& state) {
 
 void msgsimChicagoSketch5Percent(benchmark::State& state) {
   if (assignedHome().empty()) {
-    state.SkipWithError("Chicago Sketch is not in the shared data");
+    state.SkipWithError(test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   for (auto _ : state)
@@ -117,7 +98,7 @@ BENCHMARK(msgsimChicagoSketch5Percent)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 
 void msgsortChicagoSketch5Percent(benchmark::State& state) {
   if (assignedHome().empty()) {
-    state.SkipWithError("Chicago Sketch is not in the shared data");
+    state.SkipWithError(test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   if (!fs::exists(assignedHome() / "chicagsk" / "wfs.xy"))

@@ -9,53 +9,36 @@
 
 #include "network/AdjustSections.h"
 #include "network/ImportNetwork.h"
+#include "support/SharedNetworks.h"
 
 namespace qelt {
 namespace {
 
-const std::string networksDir = std::string(QELT_SHARED_DATA) + "/networks/";
 constexpr const char* networkName = "chicagsk";
 
 // An import directory holding the network's import files and an empty home, removed at the end.
 class BenchDirs {
  public:
-  BenchDirs() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "qelt-network-bench-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) != nullptr) root_ = buffer.data();
-  }
-  ~BenchDirs() {
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-  }
-
-  // False when the network's files are absent or cannot be copied.
+  // False when the network's files are absent.
   bool prepare() {
-    if (root_.empty()) return false;
-    std::error_code error;
-    std::filesystem::create_directories(root_ + "/import/file", error);
-    std::filesystem::create_directories(root_ + "/home", error);
-    for (const char* ext : {".net", ".hbt"}) {
-      const std::string name = std::string(networkName) + ext;
-      std::filesystem::copy_file(networksDir + name, root_ + "/import/file/" + name, error);
-      if (error) return false;
-    }
+    if (!test::hasSharedNetwork(networkName)) return false;
+    std::filesystem::create_directories(root_.path() / "import" / "file");
+    std::filesystem::create_directories(root_.path() / "home");
+    test::addSharedNetwork(root_.path(), networkName);
     return true;
   }
 
-  std::string home() const { return root_ + "/home/"; }
-  std::string importDir() const { return root_ + "/import/"; }
+  std::string home() const { return root_.file("home/"); }
+  std::string importDir() const { return root_.file("import/"); }
 
  private:
-  std::string root_;
+  test::TestDirectory root_;
 };
 
 void BM_ImportAndAdjustChicagoSketch(benchmark::State& state) {
   BenchDirs dirs;
   if (!dirs.prepare()) {
-    state.SkipWithError("Chicago Sketch import files are absent");
+    state.SkipWithError(test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   SectionSummary summary;
@@ -74,7 +57,7 @@ BENCHMARK(BM_ImportAndAdjustChicagoSketch)->Unit(benchmark::kMillisecond);
 void BM_ImportChicagoSketch(benchmark::State& state) {
   BenchDirs dirs;
   if (!dirs.prepare()) {
-    state.SkipWithError("Chicago Sketch import files are absent");
+    state.SkipWithError(test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   for (auto _ : state) {
@@ -89,7 +72,7 @@ BENCHMARK(BM_ImportChicagoSketch)->Unit(benchmark::kMillisecond);
 void BM_AdjustChicagoSketch(benchmark::State& state) {
   BenchDirs dirs;
   if (!dirs.prepare()) {
-    state.SkipWithError("Chicago Sketch import files are absent");
+    state.SkipWithError(test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   const ImportedNetwork imported = importNetwork(dirs.home(), dirs.importDir(), networkName);

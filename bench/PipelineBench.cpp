@@ -24,13 +24,12 @@
 #include "shell/Launcher.h"
 #include "shell/backends/KeyScript.h"
 #include "shell/backends/ScriptBackend.h"
+#include "support/SharedNetworks.h"
 
 namespace {
 
 using namespace qelt;
 namespace fs = std::filesystem;
-
-const fs::path networksDir = fs::path(QELT_SHARED_DATA) / "networks";
 
 // The share of probe vehicles in msgsim: about 8,000 messages, within thrsim's 9999.
 constexpr const char* probePercentage = ".05";
@@ -134,17 +133,11 @@ Figures runChild(const fs::path& home, const char* program, const std::string& k
 
 // A fresh home in the temporary directory with Chicago Sketch as its only import network.
 fs::path freshHome(const std::string& name) {
-  const fs::path home =
-      fs::temp_directory_path() / ("qelt-pipeline-bench-" + std::to_string(getpid())) / name;
+  static const test::TestDirectory directory;
+  const fs::path home = directory.path() / name;
   fs::remove_all(home);
-  fs::create_directories(home.parent_path());
   initHome(home);
-  for (const char* ext : {".net", ".hbt"})
-    fs::copy_file(networksDir / (std::string("chicagsk") + ext),
-                  home / "import" / "file" / (std::string("chicagsk") + ext));
-  std::FILE* list = std::fopen((home / "filebib").c_str(), "wb");
-  std::fputs("chicagsk NET\r\n", list);
-  std::fclose(list);
+  test::addSharedNetwork(home, "chicagsk");
   return home;
 }
 
@@ -192,8 +185,8 @@ float secondValueOf(const fs::path& path) {
 }
 
 void runStage(benchmark::State& state, std::size_t index) {
-  if (!fs::exists(networksDir / "chicagsk.net")) {
-    state.SkipWithError("Chicago Sketch is not in the shared data");
+  if (!test::hasSharedNetwork("chicagsk")) {
+    state.SkipWithError(test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   const Stage& stage = stages()[index];
@@ -216,8 +209,8 @@ void runStage(benchmark::State& state, std::size_t index) {
 
 // The whole pipeline in one scripted run of mainmenu, from a fresh home.
 void wholePipelineChicagoSketch(benchmark::State& state) {
-  if (!fs::exists(networksDir / "chicagsk.net")) {
-    state.SkipWithError("Chicago Sketch is not in the shared data");
+  if (!test::hasSharedNetwork("chicagsk")) {
+    state.SkipWithError(test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   for (auto _ : state) {
@@ -268,8 +261,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   printStageTable();
-  std::error_code ignored;
-  fs::remove_all(fs::temp_directory_path() / ("qelt-pipeline-bench-" + std::to_string(getpid())),
-                 ignored);
   return 0;
 }

@@ -18,31 +18,19 @@
 #include "radio/AlohaThroughput.h"
 #include "shell/Console.h"
 #include "shell/DataFilePath.h"
+#include "support/SharedNetworks.h"
+#include "support/TypedKeys.h"
 
 namespace qelt {
 namespace {
 
-const std::string networksDir = std::string(QELT_SHARED_DATA) + "/networks/";
 constexpr const char* networkName = "chicagsk";
-
-// A console that shows nothing; the calculation step asks for no key.
-class NoDisplay : public ConsoleBackend {
- public:
-  Key waitForKey(const Raster&, std::string_view) override {
-    throw InputEnded{3, "no keys in the benchmark"};
-  }
-  std::optional<Key> pollKey(const Raster&, std::string_view) override { return std::nullopt; }
-  void refresh(const Raster&) override {}
-  void pause(const Raster&, long) override {}
-  void showFatalReport(const Raster&, std::string_view) override {}
-  bool isInteractive() const override { return false; }
-};
 
 // Chicago Sketch imported and sectioned at 0.5 km in a temporary home, with traffic on every
 // section (half its capacity at its unloaded travel time, in place of an assignment) and five
 // stations: one at the centre of the map, four halfway to its corners.
 struct ChicagoCase {
-  std::string root;
+  test::TestDirectory root;
   std::string workDir;
   RoadNetwork sections;
   BaseStationTable table{20};
@@ -53,21 +41,11 @@ struct ChicagoCase {
   AlohaInput input;
 
   bool prepare() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "qelt-radio-bench-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr) return false;
-    root = buffer.data();
-    std::error_code error;
-    std::filesystem::create_directories(root + "/import/file", error);
-    std::filesystem::create_directories(root + "/home", error);
-    for (const char* ext : {".net", ".hbt"}) {
-      const std::string name = std::string(networkName) + ext;
-      std::filesystem::copy_file(networksDir + name, root + "/import/file/" + name, error);
-      if (error) return false;
-    }
-    workDir = importNetwork(root + "/home/", root + "/import/", networkName).workDir;
+    if (!test::hasSharedNetwork(networkName)) return false;
+    std::filesystem::create_directories(root.path() / "import" / "file");
+    std::filesystem::create_directories(root.path() / "home");
+    test::addSharedNetwork(root.path(), networkName);
+    workDir = importNetwork(root.file("home/"), root.file("import/"), networkName).workDir;
     adjustSections(workDir, 0.5f);
     sections = loadSectionedNetwork(workDir, ValueForm::integer16);
 
@@ -118,11 +96,6 @@ struct ChicagoCase {
   float stationConstant_(float height, float gain) const {
     return qelt::stationConstant(height, gain, params);
   }
-
-  ~ChicagoCase() {
-    std::error_code ignored;
-    if (!root.empty()) std::filesystem::remove_all(root, ignored);
-  }
 };
 
 ChicagoCase* chicago() {
@@ -167,7 +140,7 @@ void BM_AlohaThroughputStepChicago(benchmark::State& state) {
     state.SkipWithError(test::absentSharedNetwork(networkName).c_str());
     return;
   }
-  NoDisplay display;
+  test::TypedKeys display;
   Console console(display);
   console.setMode(DisplayMode::map);
   const int threads = static_cast<int>(state.range(0));

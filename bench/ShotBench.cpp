@@ -8,6 +8,7 @@
 #include "shell/Raster.h"
 #include "shell/backends/PngImage.h"
 #include "shell/backends/ShotWriter.h"
+#include "support/TestDirectory.h"
 
 namespace {
 
@@ -64,13 +65,9 @@ BENCHMARK(formMapShotText)->Unit(benchmark::kMicrosecond);
 // Both files of one shot, written atomically into a temporary directory.
 void recordMapShot(benchmark::State& state) {
   const Raster screen = busyMapScreen();
-  const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() / ("qelt-shot-bench-" + std::to_string(getpid()));
-  {
-    ShotWriter writer(directory);
-    for (auto _ : state) writer.record(screen, "trafsim");
-  }
-  std::filesystem::remove_all(directory);
+  const qelt::test::TestDirectory directory;
+  ShotWriter writer(directory.path() / "shots");
+  for (auto _ : state) writer.record(screen, "trafsim");
 }
 BENCHMARK(recordMapShot)->Unit(benchmark::kMillisecond);
 

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "support/SharedNetworks.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path networksDir = fs::path(QELT_SHARED_DATA) / "networks";
-const fs::path benchDir = fs::temp_directory_path() / "qelt-study-bench";
+const qelt::test::TestDirectory benchDirectory;
+const fs::path benchDir = benchDirectory.path();
 
 const std::vector<std::string> penetrations = {"1", "2", "5", "10", "20"};
 
@@ -93,12 +95,8 @@ int runScript(const fs::path& home, const std::string& program, const std::strin
 fs::path chicagoHome(const std::string& name) {
   const fs::path home = benchDir / name;
   fs::remove_all(home);
-  fs::create_directories(benchDir);
   runQelt({"init", home.string()}, benchDir);
-  for (const char* extension : {".net", ".hbt"})
-    fs::copy_file(networksDir / ("chicagsk" + std::string(extension)),
-                  home / "import" / "file" / ("chicagsk" + std::string(extension)));
-  std::ofstream(home / "filebib") << "chicagsk NET\r\n";
+  qelt::test::addSharedNetwork(home, "chicagsk");
   return home;
 }
 
@@ -121,8 +119,8 @@ double seconds(std::chrono::steady_clock::duration elapsed) {
 }
 
 void BM_StudyChicago(benchmark::State& state) {
-  if (!fs::exists(networksDir / "chicagsk.net")) {
-    state.SkipWithError("no Chicago Sketch in the shared data");
+  if (!qelt::test::hasSharedNetwork("chicagsk")) {
+    state.SkipWithError(qelt::test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   for (auto _ : state) {
@@ -140,8 +138,8 @@ void BM_StudyChicago(benchmark::State& state) {
 }
 
 void BM_SeparateChainsChicago(benchmark::State& state) {
-  if (!fs::exists(networksDir / "chicagsk.net")) {
-    state.SkipWithError("no Chicago Sketch in the shared data");
+  if (!qelt::test::hasSharedNetwork("chicagsk")) {
+    state.SkipWithError(qelt::test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   for (auto _ : state) {
@@ -165,8 +163,8 @@ void BM_SeparateChainsChicago(benchmark::State& state) {
 }
 
 void BM_SeparateThroughputRunsChicago(benchmark::State& state) {
-  if (!fs::exists(networksDir / "chicagsk.net")) {
-    state.SkipWithError("no Chicago Sketch in the shared data");
+  if (!qelt::test::hasSharedNetwork("chicagsk")) {
+    state.SkipWithError(qelt::test::absentSharedNetwork("chicagsk").c_str());
     return;
   }
   for (auto _ : state) {

@@ -20,6 +20,7 @@
 #include "shell/Launcher.h"
 #include "shell/backends/KeyScript.h"
 #include "shell/backends/ScriptBackend.h"
+#include "support/TestDirectory.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ int runHeadless(const std::string& program, const std::string& keys) {
 const std::string& fiveStationsRun() {
   static const std::string keys = [] {
     const auto times = [](int count, const std::string& key) {
-      std::string keys;
-      for (int k = 0; k < count; ++k) keys += key;
-      return keys;
+      std::string repeated;
+      for (int k = 0; k < count; ++k) repeated += key;
+      return repeated;
     };
     const std::string place = "+\n\n";
     std::string k =
@@ -65,22 +66,12 @@ struct MessageRun {
   std::vector<SlotMessage> messages;
 };
 
-fs::path& benchHome() {
-  static fs::path home;
-  return home;
-}
-
 const MessageRun& messageRun() {
   static const MessageRun run = [] {
     MessageRun made;
-    made.home = fs::temp_directory_path() / ("qelt-thrsim-bench-" + std::to_string(getpid()));
-    fs::remove_all(made.home);
+    static const test::TestDirectory directory;
+    made.home = directory.path() / "home";
     initHome(made.home);
-    benchHome() = made.home;
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(benchHome(), ignored);
-    });
     if (chdir(made.home.c_str()) != 0) throw FatalError(made.home, "cannot enter the home");
     runHeadless("mainmenu", "\n1\n1\nBench\n\nq\n");
     runHeadless("mainmenu", "\n2\n\n\n\n\n\n\nq\n");

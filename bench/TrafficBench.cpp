@@ -19,6 +19,7 @@
 #include "shell/DataReader.h"
 #include "shell/FatalError.h"
 #include "shell/RandomSource.h"
+#include "support/SharedNetworks.h"
 #include "traffic/LinkIndexTable.h"
 #include "traffic/RandomLinkCosts.h"
 #include "traffic/RouteLoading.h"
@@ -27,8 +28,8 @@
 namespace qelt {
 namespace {
 
-const std::string networkPath = std::string(QELT_SHARED_DATA) + "/networks/chicagsk.net";
-const std::string demandPath = std::string(QELT_SHARED_DATA) + "/networks/chicagsk.hbt";
+const std::string networkPath = test::sharedNetworkFile("chicagsk", ".net").string();
+const std::string demandPath = test::sharedNetworkFile("chicagsk", ".hbt").string();
 constexpr float kRandomCostA = 0.5f;  // the assignment's default
 constexpr int kIterations = 20;
 
@@ -53,7 +54,7 @@ struct BenchNetwork {
 // number and the N x N trips.
 BenchNetwork loadBenchNetwork() {
   BenchNetwork net;
-  if (!std::filesystem::exists(networkPath) || !std::filesystem::exists(demandPath)) return net;
+  if (!test::hasSharedNetwork("chicagsk")) return net;
   DataReader reader(networkPath);
   net.nodeCount = reader.readLong();
   for (int n = 0; n < net.nodeCount; ++n) {
@@ -92,7 +93,7 @@ const BenchNetwork& benchNetwork() {
 
 bool skipWithoutNetwork(benchmark::State& state) {
   if (benchNetwork().present) return false;
-  state.SkipWithError(("Chicago Sketch is absent: " + networkPath).c_str());
+  state.SkipWithError(test::absentSharedNetwork("chicagsk").c_str());
   return true;
 }
 

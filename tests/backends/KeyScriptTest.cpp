@@ -12,6 +12,7 @@
 #include "shell/ConsoleBackend.h"
 #include "shell/backends/KeyScript.h"
 #include "shell/backends/ScriptBackend.h"
+#include "support/TestDirectory.h"
 
 namespace qelt {
 namespace {
@@ -115,15 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(KeyScriptFile, IsReadFromItsPath) {
-  const std::filesystem::path path =
-      std::filesystem::path(testing::TempDir()) / "qelt-keyscript-test.txt";
-  {
-    std::ofstream file(path, std::ios::binary);
-    file << "# choose\n3\n{Esc}";
-  }
-  EXPECT_EQ(readKeyScript(path.string()),
+  const test::TestDirectory directory;
+  directory.write("keys.txt", "# choose\n3\n{Esc}");
+  EXPECT_EQ(readKeyScript(directory.file("keys.txt")),
             (std::vector<Key>{ch('3'), enter, Key::named(Key::Kind::escape)}));
-  std::filesystem::remove(path);
 }
 
 TEST(KeyScriptFile, MissingFileIsAScriptError) {

@@ -13,32 +13,21 @@
 #include "shell/Palette.h"
 #include "shell/backends/PngImage.h"
 #include "shell/backends/ShotWriter.h"
+#include "support/TestDirectory.h"
 
 namespace qelt {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory per test, removed afterwards.
+// A path per test that does not exist yet, in a fresh directory.
 class ShotDirectory : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::path(testing::TempDir()) /
-            ("qelt-shots-" + std::to_string(getpid()) + "-" + info->name());
-    fs::remove_all(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  fs::path root_;
+  test::TestDirectory directory_;
+  const fs::path root_ = directory_.path() / "root";
 };
 
-std::string readFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using test::readFile;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;

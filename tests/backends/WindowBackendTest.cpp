@@ -26,6 +26,7 @@
 #include "XWindowTools.h"
 #include "shell/Palette.h"
 #include "shell/backends/WindowBackend.h"
+#include "support/TestDirectory.h"
 #include "support/XvfbServer.h"
 
 namespace qelt {
@@ -113,9 +114,6 @@ class WindowBackendUnderXvfb : public testing::Test {
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     unsetenv("WAYLAND_DISPLAY");
-    shotDirectory_ = fs::path(testing::TempDir()) / ("qelt-window-" + std::to_string(getpid()));
-    fs::remove_all(shotDirectory_);
-    fs::create_directories(shotDirectory_);
     ASSERT_TRUE(WindowBackend::displayAvailable());
     backend_.emplace(shotDirectory_);
     const std::string id = output("xdotool search --sync --onlyvisible --name '^qelt'");
@@ -126,10 +124,7 @@ class WindowBackendUnderXvfb : public testing::Test {
     ASSERT_EQ(run("xdotool windowfocus --sync " + std::to_string(window_)), 0);
   }
 
-  void TearDown() override {
-    backend_.reset();
-    if (!shotDirectory_.empty()) fs::remove_all(shotDirectory_);
-  }
+  void TearDown() override { backend_.reset(); }
 
   void send(const std::string& xdotoolArguments) {
     ASSERT_EQ(run("xdotool " + xdotoolArguments), 0) << xdotoolArguments;
@@ -150,7 +145,8 @@ class WindowBackendUnderXvfb : public testing::Test {
 
   XvfbServer server_{"1600x1200x24", acceptsConnections};
   std::string display_;
-  fs::path shotDirectory_;
+  test::TestDirectory directory_;
+  const fs::path shotDirectory_ = directory_.path();
   std::optional<WindowBackend> backend_;
   unsigned long window_ = 0;
 };

@@ -60,13 +60,10 @@ void untilOneIsRefused(const std::function<bool(int round)>& attempt) {
 
 TEST(ConcurrentRuns, TwoImportsIntoOneHomeListEveryNetworkThatWasImported) {
   // A large network keeps its import running long enough for the other run to meet it.
-  const fs::path shared = QELT_SHARED_DATA "/networks";
-  if (!fs::exists(shared / "chicagsk.net")) GTEST_SKIP() << "no chicagsk in " << shared;
+  if (!test::hasSharedNetwork("chicagsk")) GTEST_SKIP() << test::absentSharedNetwork("chicagsk");
   untilOneIsRefused([&](int round) {
     const fs::path home = initHome("concurrent-imports-" + std::to_string(round));
-    for (const char* ext : {".net", ".hbt"})
-      fs::copy_file(shared / (std::string("chicagsk") + ext),
-                    home / "import/file" / (std::string("chicagsk") + ext));
+    test::addSharedNetwork(home, "chicagsk");
     writeFile(home / "filebib", "sample   net\r\nchicagsk net\r\n");
     // Each imports entry 2: "chicagsk" while nothing is listed, "sample" once "chicagsk" is.
     writeFile(home / "keys.script", "\n1\n2\nsecond\n\nq\n");

@@ -32,14 +32,8 @@ fs::path sampleHome(const std::string& name) {
 
 // A home with one of the shared networks imported and current; empty when it is absent.
 fs::path sharedNetworkHome(const std::string& network) {
-  const fs::path shared = QELT_SHARED_DATA "/networks";
-  if (!fs::exists(shared / (network + ".net"))) return {};
-  const fs::path home = initHome("flowasg-" + network);
-  for (const char* ext : {".net", ".hbt"})
-    fs::copy_file(shared / (network + ext), home / "import" / "file" / (network + ext));
-  std::string padded = network;
-  padded.resize(8, ' ');
-  writeFile(home / "filebib", padded + " NET\r\n");
+  const fs::path home = homeWithNetwork("flowasg-" + network, network);
+  if (home.empty()) return {};
   EXPECT_EQ(runIn(home, "netsel", "1\n\n\nq\n").status, 0);
   return home;
 }
@@ -78,7 +72,7 @@ TEST(Flowasg, AssignsTheSampleNetworkAndWritesFilesThatAgreeWithTheTreesAndTrips
 
 TEST(Flowasg, AssignsSiouxFalls) {
   const fs::path home = sharedNetworkHome("siouxfls");
-  if (home.empty()) GTEST_SKIP() << "no Sioux Falls in " << QELT_SHARED_DATA;
+  if (home.empty()) GTEST_SKIP() << test::absentSharedNetwork("siouxfls");
   const RunResult result = runIn(home, "flowasg", defaultRun);
   ASSERT_EQ(result.status, 0) << result.err;
   checks::expectAssignmentFiles(home / "siouxfls");

@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path fixtures = fs::path(QELT_TEST_DATA) / "tntp";
-const fs::path tntpDir = fs::path(QELT_SHARED_DATA) / "tntp";
+const fs::path tntpDir = test::sharedTntpDir();
 
 RunResult importTntp(const fs::path& home, const std::vector<std::string>& args) {
   std::vector<std::string> all = {"import-tntp", home.string()};
@@ -132,7 +132,8 @@ TEST(ImportTntp, ANameAlreadyListedIsRefusedAndArgumentProblemsAreUsageErrors) {
 // links would come out some 12 km long.
 TEST(ImportTntp, CoordinatesThatMayBePlanarAskForTheirKindAndWriteNothing) {
   const fs::path base = tntpDir / "Berlin-Friedrichshain" / "friedrichshain-center";
-  if (!fs::exists(base.string() + "_node.tntp")) GTEST_SKIP() << "no " << base << "_node.tntp";
+  if (!fs::exists(base.string() + "_node.tntp"))
+    GTEST_SKIP() << test::absentSharedData(base.string() + "_node.tntp");
   const fs::path home = initHome("tntp-ambiguous");
   const std::string filebib = readFile(home / "filebib");
   const RunResult result = importTntp(
@@ -167,7 +168,7 @@ TEST_P(PublishedTntpRun, ImportsToThePublishedCountsAndRunsThroughNetselAndFlowa
   const Published& published = GetParam();
   const fs::path base = tntpDir / published.folder / published.prefix;
   const fs::path net = base.string() + "_net.tntp";
-  if (!fs::exists(net)) GTEST_SKIP() << "no " << net;
+  if (!fs::exists(net)) GTEST_SKIP() << test::absentSharedData(net);
   const fs::path home = initHome(std::string("tntp-") + published.name);
   std::vector<std::string> args = {"--net",   net.string(),
                                    "--trips", base.string() + "_trips.tntp",

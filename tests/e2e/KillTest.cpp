@@ -400,18 +400,8 @@ class KillTest : public ::testing::TestWithParam<Scenario> {};
 TEST_P(KillTest, EveryFileIsItsEarlierOrAWholeVersionAndTheNextRunEndsAsAWholeOne) {
   const Scenario& scenario = GetParam();
   const fs::path base = freshDirectory("kill-" + scenario.name);
-  const fs::path start = initHome("kill-" + scenario.name + "/start");
-  if (scenario.network != "sample") {
-    const fs::path shared = QELT_SHARED_DATA "/networks";
-    if (!fs::exists(shared / (scenario.network + ".net")))
-      GTEST_SKIP() << "no " << scenario.network << " in " << shared;
-    for (const char* ext : {".net", ".hbt"})
-      fs::copy_file(shared / (scenario.network + ext),
-                    start / "import" / "file" / (scenario.network + ext));
-    std::string padded = scenario.network;
-    padded.resize(8, ' ');
-    writeFile(start / "filebib", padded + " NET\r\n");
-  }
+  const fs::path start = homeWithNetwork("kill-" + scenario.name + "/start", scenario.network);
+  if (start.empty()) GTEST_SKIP() << test::absentSharedNetwork(scenario.network);
   scenario.prepare(start);
   if (HasFatalFailure()) return;
   const Snapshot earlier = snapshotOf(start);

@@ -178,16 +178,8 @@ class MsganalPipeline : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MsganalPipeline, RunsOnTheAssignedTrafficOfTheNetwork) {
   const std::string name = GetParam();
-  const fs::path home = initHome(std::string("msganal-pipeline-") + name);
-  if (name != "sample") {
-    const fs::path shared = QELT_SHARED_DATA "/networks";
-    if (!fs::exists(shared / (name + ".net"))) GTEST_SKIP() << "no " << name << " in " << shared;
-    fs::copy_file(shared / (name + ".net"), home / "import" / "file" / (name + ".net"));
-    fs::copy_file(shared / (name + ".hbt"), home / "import" / "file" / (name + ".hbt"));
-    std::string padded = name;
-    padded.resize(8, ' ');
-    writeFile(home / "filebib", padded + " NET\r\n");
-  }
+  const fs::path home = homeWithNetwork("msganal-pipeline-" + name, name);
+  if (home.empty()) GTEST_SKIP() << test::absentSharedNetwork(name);
   // Import, then option 2: three parameters and the three traffic maps, then the splash screen.
   const RunResult assigned =
       runScript(home, "mainmenu", std::string(importSampleKeys) + "\n2\n\n\n\n\n\n\nq\n");

@@ -53,14 +53,8 @@ fs::path assignedHome(const std::string& name, const std::string& network = "") 
     home = initHome(name);
     EXPECT_EQ(runScript(home, "mainmenu", std::string(importSampleKeys) + "q\n").status, 0);
   } else {
-    const fs::path shared = QELT_SHARED_DATA "/networks";
-    if (!fs::exists(shared / (network + ".net"))) return {};
-    home = initHome(name);
-    for (const char* ext : {".net", ".hbt"})
-      fs::copy_file(shared / (network + ext), home / "import" / "file" / (network + ext));
-    std::string padded = network;
-    padded.resize(8, ' ');
-    writeFile(home / "filebib", padded + " NET\r\n");
+    home = homeWithNetwork(name, network);
+    if (home.empty()) return {};
     EXPECT_EQ(runScript(home, "netsel", "1\n\n\nq\n").status, 0);
   }
   const RunResult assigned = runScript(home, "mainmenu", std::string(assignmentKeys) + "q\n");
@@ -164,7 +158,7 @@ TEST(Msgsim, RefusesANegativeIntervalAndAsksAgain) {
 
 TEST(Msgsim, OnSiouxFallsWritesMessageFilesThatAgree) {
   const fs::path home = assignedHome("msgsim-siouxfls", "siouxfls");
-  if (home.empty()) GTEST_SKIP() << "Sioux Falls is not in the shared data";
+  if (home.empty()) GTEST_SKIP() << test::absentSharedNetwork("siouxfls");
   const RunResult result = runScript(home, "mainmenu", simulationKeys("2"));
   ASSERT_EQ(result.status, 0) << result.err;
   const SimulationFiles files = expectConsistentMessageFiles(home / "siouxfls");

@@ -198,15 +198,9 @@ TEST(Netsel, FindsImportFilesWhateverTheCaseOfTheirNames) {
 class SharedNetworks : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SharedNetworks, ImportThroughNetselAtHalfAKilometre) {
-  const fs::path shared = QELT_SHARED_DATA "/networks";
   const std::string name = GetParam();
-  if (!fs::exists(shared / (name + ".net"))) GTEST_SKIP() << "no " << name << " in " << shared;
-  const fs::path home = initHome(std::string("netsel-shared-") + name);
-  fs::copy_file(shared / (name + ".net"), home / "import" / "file" / (name + ".net"));
-  fs::copy_file(shared / (name + ".hbt"), home / "import" / "file" / (name + ".hbt"));
-  std::string padded = name;
-  padded.resize(8, ' ');
-  writeFile(home / "filebib", padded + " NET\r\n");
+  const fs::path home = homeWithNetwork("netsel-shared-" + name, name);
+  if (home.empty()) GTEST_SKIP() << test::absentSharedNetwork(name);
   const RunResult result = runScript(home, "netsel", "1\n\n\nq\n");
   ASSERT_EQ(result.status, 0) << result.err;
   const fs::path work = home / name;

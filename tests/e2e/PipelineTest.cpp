@@ -59,21 +59,6 @@ std::string pipelineKeys(const std::string& probePercentage) {
   return keys;
 }
 
-// A fresh home with `network` ready for import (the bundled sample, or a shared network copied
-// in as the only one of "filebib"); empty when the shared network is absent.
-fs::path homeFor(const std::string& name, const std::string& network) {
-  if (network == "sample") return initHome(name);
-  const fs::path shared = QELT_SHARED_DATA "/networks";
-  if (!fs::exists(shared / (network + ".net"))) return {};
-  const fs::path home = initHome(name);
-  for (const char* ext : {".net", ".hbt"})
-    fs::copy_file(shared / (network + ext), home / "import" / "file" / (network + ext));
-  std::string padded = network;
-  padded.resize(8, ' ');
-  writeFile(home / "filebib", padded + " NET\r\n");
-  return home;
-}
-
 // Every file of a directory by name, with its bytes.
 std::map<std::string, std::string> filesOf(const fs::path& dir) {
   std::map<std::string, std::string> files;
@@ -127,8 +112,8 @@ class PipelineOn : public ::testing::TestWithParam<PipelineNetwork> {};
 
 TEST_P(PipelineOn, RunsInOneScriptWithEveryStagesFilesAndAgainWithTheSameBytes) {
   const PipelineNetwork network = GetParam();
-  const fs::path home = homeFor(std::string("pipeline-") + network.name, network.name);
-  if (home.empty()) GTEST_SKIP() << "no " << network.name << " in " << QELT_SHARED_DATA;
+  const fs::path home = homeWithNetwork(std::string("pipeline-") + network.name, network.name);
+  if (home.empty()) GTEST_SKIP() << test::absentSharedNetwork(network.name);
   const std::string keys = pipelineKeys(network.probePercentage);
   const RunResult result = runScript(home, "mainmenu", keys);
   ASSERT_EQ(result.status, 0) << result.err;
@@ -199,7 +184,8 @@ TEST_P(PipelineOn, RunsInOneScriptWithEveryStagesFilesAndAgainWithTheSameBytes) 
   EXPECT_EQ(fieldsOf(transmit[3]), (std::vector<std::string>{"0", "0", "0"}));
 
   // The same run from a fresh home: every file of the working directory byte for byte.
-  const fs::path again = homeFor(std::string("pipeline-again-") + network.name, network.name);
+  const fs::path again =
+      homeWithNetwork(std::string("pipeline-again-") + network.name, network.name);
   const RunResult second = runScript(again, "mainmenu", keys);
   ASSERT_EQ(second.status, 0) << second.err;
   const std::map<std::string, std::string> first = filesOf(work);

@@ -29,7 +29,7 @@ class PollthrOn : public ::testing::TestWithParam<const char*> {};
 TEST_P(PollthrOn, ThreeStationsOnTwoChannelsShowTheLinesOfTheLastStation) {
   const std::string network = GetParam();
   const fs::path home = pipelineHome("pollthr-" + network, network);
-  if (home.empty()) GTEST_SKIP() << "no " << network << " in the shared data";
+  if (home.empty()) GTEST_SKIP() << test::absentSharedNetwork(network);
   const fs::path work = home / network;
 
   // Defaults, placement, Enter at the coverage map, "n" at the legend, Enter at the

@@ -18,6 +18,23 @@ namespace qelt::e2e {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The folder of this test process's homes and captured outputs, removed when it ends.
+const fs::path& runFolder() {
+  static const test::TestDirectory folder;
+  static const fs::path path = folder.path();
+  return path;
+}
+
+// A file name of its own for each captured output, since several threads may run programs.
+std::string captureName(const std::string& kind) {
+  static std::atomic<unsigned> captureNumber{0};
+  return kind + "-" + std::to_string(captureNumber++);
+}
+
+}  // namespace
+
 fs::path qeltExecutable() {
   return QELT_EXECUTABLE;
 }
@@ -31,10 +48,8 @@ RunResult run(const fs::path& executable, const std::vector<std::string>& args,
               const std::vector<std::pair<std::string, std::string>>& environment) {
   // Runs of several threads at once each have files of their own, and everything the child needs
   // is made before the fork.
-  static std::atomic<unsigned> runNumber{0};
-  const std::string unique = std::to_string(getpid()) + "-" + std::to_string(runNumber++);
-  const fs::path outPath = fs::temp_directory_path() / ("qelt-e2e-out-" + unique);
-  const fs::path errPath = fs::temp_directory_path() / ("qelt-e2e-err-" + unique);
+  const fs::path outPath = runFolder() / captureName("out");
+  const fs::path errPath = runFolder() / captureName("err");
   std::vector<std::string> argvText{executable.string()};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -84,10 +99,7 @@ KilledRun runKilledWhen(const fs::path& executable, const std::vector<std::strin
                         const std::function<bool(std::chrono::microseconds)>& killNow,
                         int timeoutSeconds, int signal) {
   // Everything the child needs is made before the fork: other threads may hold locks then.
-  static std::atomic<unsigned> runNumber{0};
-  const fs::path errPath =
-      fs::temp_directory_path() /
-      ("qelt-e2e-kill-" + std::to_string(getpid()) + "-" + std::to_string(runNumber++));
+  const fs::path errPath = runFolder() / captureName("err");
   std::vector<std::string> argvText{executable.string()};
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -158,7 +170,7 @@ KilledRun runKilledAfter(const fs::path& executable, const std::vector<std::stri
 }
 
 fs::path freshDirectory(const std::string& name) {
-  const fs::path path = fs::temp_directory_path() / ("qelt-e2e-" + std::to_string(getpid())) / name;
+  const fs::path path = runFolder() / name;
   fs::remove_all(path);
   fs::create_directories(path);
   return path;
@@ -168,6 +180,14 @@ fs::path initHome(const std::string& name) {
   const fs::path home = freshDirectory(name);
   const RunResult result = run(qeltExecutable(), {"init", home.string()}, home.parent_path());
   if (result.status != 0) throw std::runtime_error("qelt init failed: " + result.err);
+  return home;
+}
+
+fs::path homeWithNetwork(const std::string& name, const std::string& network) {
+  if (network == "sample") return initHome(name);
+  if (!test::hasSharedNetwork(network)) return {};
+  const fs::path home = initHome(name);
+  test::addSharedNetwork(home, network);
   return home;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/SharedNetworks.h"
+
 namespace qelt::e2e {
 
 struct RunResult {
@@ -58,6 +60,11 @@ std::filesystem::path freshDirectory(const std::string& name);
 
 // A fresh home made by `qelt init` (with the sample network ready for import).
 std::filesystem::path initHome(const std::string& name);
+
+// A fresh home made by `qelt init` with `network` ready for import: the bundled "sample", or a
+// shared network as the only import candidate. Empty when the shared data lacks that network;
+// the test then skips with test::absentSharedNetwork(network).
+std::filesystem::path homeWithNetwork(const std::string& name, const std::string& network);
 
 // Runs a program of `home` there with the key script `keys`, shots into home / "shots" (emptied
 // first).

@@ -126,7 +126,7 @@ class StudyAgainstPrograms : public ::testing::TestWithParam<const char*> {};
 TEST_P(StudyAgainstPrograms, EveryFileAndFigureIsTheProgramsOwn) {
   const std::string network = GetParam();
   const fs::path home = pipelineHome("study-" + network, network);
-  if (home.empty()) GTEST_SKIP() << "no " << network << " in " QELT_SHARED_DATA "/networks";
+  if (home.empty()) GTEST_SKIP() << test::absentSharedNetwork(network);
   writeFile(home / "equal.toml", studyText(network));
   const RunResult study = run(qeltExecutable(), {"study", "equal.toml", "--threads", "3"}, home);
   ASSERT_EQ(study.status, 0) << study.err;
@@ -183,7 +183,7 @@ class StudySimulationAgainstPrograms : public ::testing::TestWithParam<const cha
 TEST_P(StudySimulationAgainstPrograms, MessagesSortAndStationCountsAreThePrograms) {
   const std::string network = GetParam();
   const fs::path home = pipelineHome("study-sim-" + network, network);
-  if (home.empty()) GTEST_SKIP() << "no " << network << " in " QELT_SHARED_DATA "/networks";
+  if (home.empty()) GTEST_SKIP() << test::absentSharedNetwork(network);
   const std::vector<std::string> percentages = {"0.1", "0.2"};
   std::string text = "network = \"" + network +
                      "\"\nanalyses = [\"aloha-sim\"]\n[simulation]\npenetration_percent = [0.1, "

@@ -45,7 +45,7 @@ class ThranalOn : public ::testing::TestWithParam<const char*> {};
 TEST_P(ThranalOn, TwoStationsByKeysDefaultsAndARepeatWriteTheTable) {
   const std::string network = GetParam();
   const fs::path home = pipelineHome("thranal-" + network, network);
-  if (home.empty()) GTEST_SKIP() << "no " << network << " in the shared data";
+  if (home.empty()) GTEST_SKIP() << test::absentSharedNetwork(network);
   const fs::path work = home / network;
   const int links = sectionLinkCount(work);
 

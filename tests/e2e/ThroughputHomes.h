@@ -20,16 +20,8 @@ inline constexpr const char* propagationDefaultKeys = "\n\n\n\n\n\n\n\n\n";
 // network is absent.
 inline std::filesystem::path pipelineHome(const std::string& name, const std::string& network) {
   namespace fs = std::filesystem;
-  const fs::path home = initHome(name);
-  if (network != "sample") {
-    const fs::path shared = QELT_SHARED_DATA "/networks";
-    if (!fs::exists(shared / (network + ".net"))) return {};
-    fs::copy_file(shared / (network + ".net"), home / "import" / "file" / (network + ".net"));
-    fs::copy_file(shared / (network + ".hbt"), home / "import" / "file" / (network + ".hbt"));
-    std::string padded = network;
-    padded.resize(8, ' ');
-    writeFile(home / "filebib", padded + " NET\r\n");
-  }
+  const fs::path home = homeWithNetwork(name, network);
+  if (home.empty()) return {};
   RunResult result = runScript(home, "mainmenu", std::string(importSampleKeys) + "q\n");
   EXPECT_EQ(result.status, 0) << result.err;
   // The assignment: option 2, Enter at every prompt; the extra Enters end the suite at the

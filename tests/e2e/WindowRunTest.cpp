@@ -36,13 +36,8 @@ std::string output(const std::string& command) {
 // A home with Sioux Falls imported by netsel and its traffic assigned; empty without the
 // shared network.
 fs::path assignedSiouxFalls(const std::string& name) {
-  const fs::path shared = QELT_SHARED_DATA "/networks";
-  if (!fs::exists(shared / "siouxfls.net")) return {};
-  const fs::path home = initHome(name);
-  for (const char* ext : {".net", ".hbt"})
-    fs::copy_file(shared / (std::string("siouxfls") + ext),
-                  home / "import" / "file" / (std::string("siouxfls") + ext));
-  writeFile(home / "filebib", "siouxfls NET\r\n");
+  const fs::path home = homeWithNetwork(name, "siouxfls");
+  if (home.empty()) return {};
   EXPECT_EQ(runScript(home, "netsel", "1\n\n\nq\n").status, 0);
   EXPECT_EQ(runScript(home, "mainmenu", "\n2\n\n\n\n\n\n\nq\n").status, 0);
   return home;
@@ -53,8 +48,7 @@ class MsgsimUnderXvfb : public testing::Test {
   void SetUp() override {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh)";
     if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh)";
-    if (!fs::exists(QELT_SHARED_DATA "/networks/siouxfls.net"))
-      GTEST_SKIP() << "no Sioux Falls in " << QELT_SHARED_DATA "/networks";
+    if (!test::hasSharedNetwork("siouxfls")) GTEST_SKIP() << test::absentSharedNetwork("siouxfls");
     std::string error;
     const auto display = server_.start(error);
     ASSERT_TRUE(display) << error;

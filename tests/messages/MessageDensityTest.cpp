@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "ModelTestSupport.h"
 #include "messages/MessageDensity.h"
 #include "messages/MessageDensityMap.h"
 #include "shell/Palette.h"
+#include "support/TypedKeys.h"
 
 namespace qelt {
 namespace {

@@ -6,13 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "SimulationTestSupport.h"
 #include "messages/MessageFiles.h"
+#include "support/TestDirectory.h"
 
 namespace qelt {
 namespace {
-
-using test::wholeFile;
 
 // A line of fields, each but the last padded to the next 14-column zone, ended by CR LF.
 std::string zoneLine(std::initializer_list<std::string> fields) {
@@ -27,7 +25,7 @@ std::string zoneLine(std::initializer_list<std::string> fields) {
 
 // Two batches of messages in time classes 11 and 23 written to `dir`; returns "wfS.xy" and the
 // two time-class files, one after another.
-std::string writeTwoBatches(const test::SimulationTempDir& dir, bool background) {
+std::string writeTwoBatches(const test::TestDirectory& dir, bool background) {
   {
     MessageFiles files(dir.dir(), background);
     files.openMessageFile(0.2f);
@@ -42,26 +40,26 @@ std::string writeTwoBatches(const test::SimulationTempDir& dir, bool background)
     files.closeMessageFile();
     files.closeTimeClassFiles();
   }
-  return wholeFile(dir.file("wfs.xy")) + "|" + wholeFile(dir.file("wfa.11")) + "|" +
-         wholeFile(dir.file("wfa.23"));
+  return test::readFile(dir.file("wfs.xy")) + "|" + test::readFile(dir.file("wfa.11")) + "|" +
+         test::readFile(dir.file("wfa.23"));
 }
 
 TEST(MessageFiles, WriteTheSameBytesOnOtherThreadsAsOnTheCallersOne) {
-  const test::SimulationTempDir inline_, background;
+  const test::TestDirectory inline_, background;
   const std::string written = writeTwoBatches(inline_, false);
   EXPECT_EQ(writeTwoBatches(background, true), written);
 
-  EXPECT_EQ(wholeFile(inline_.file("wfs.xy")),
+  EXPECT_EQ(test::readFile(inline_.file("wfs.xy")),
             " .2 \r\n" + zoneLine({" 3 ", " 12.4 ", " 100.5 ", " 50.25 ", " 42 "}) +
                 zoneLine({" 3 ", " 10.2 ", " 101 ", " 51 ", " 38.5 "}) +
                 zoneLine({" 1 ", " 59.8 ", " 7 ", " 8 ", " 95 "}) +
                 zoneLine({" 0 ", " 0 ", " 0 ", " 0 ", " 0 "}));
-  EXPECT_EQ(wholeFile(inline_.file("wfa.12")), zoneLine({" 99999 ", " 0 ", " 0 "}))
+  EXPECT_EQ(test::readFile(inline_.file("wfa.12")), zoneLine({" 99999 ", " 0 ", " 0 "}))
       << "a time class without messages holds its end line alone";
 }
 
 TEST(MessageFiles, LeaveTheEarlierFilesUntilTheyAreClosed) {
-  const test::SimulationTempDir dir;
+  const test::TestDirectory dir;
   dir.write("wfs.xy", "earlier");
   dir.write("wfa.11", "earlier");
   {
@@ -72,8 +70,8 @@ TEST(MessageFiles, LeaveTheEarlierFilesUntilTheyAreClosed) {
     files.add(batch);
     // Destroyed without closing: the run stopped.
   }
-  EXPECT_EQ(wholeFile(dir.file("wfs.xy")), "earlier");
-  EXPECT_EQ(wholeFile(dir.file("wfa.11")), "earlier");
+  EXPECT_EQ(test::readFile(dir.file("wfs.xy")), "earlier");
+  EXPECT_EQ(test::readFile(dir.file("wfa.11")), "earlier");
 }
 
 }  // namespace

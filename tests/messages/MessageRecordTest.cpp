@@ -1,20 +1,20 @@
 // The message records and end lines of the message files, written and read back.
 #include <gtest/gtest.h>
 
-#include "SimulationTestSupport.h"
 #include "messages/MessageRecord.h"
+#include "support/TestDirectory.h"
 
 namespace qelt {
 namespace {
 
 TEST(MessageRecord, IsOneLineOfFiveZoneSeparatedValues) {
-  test::SimulationTempDir dir;
+  test::TestDirectory dir;
   DataWriter file(dir.file("wfs.xy"));
   writeMessageRecord(file, {40000, 12.4f, 321.5f, 17, 48.25f});
   writeEndLine(file, 0, 5);
   file.close();
   const std::string zone13(13, ' ');
-  EXPECT_EQ(test::wholeFile(dir.file("wfs.xy")),
+  EXPECT_EQ(test::readFile(dir.file("wfs.xy")),
             " 40000" + std::string(8, ' ') + " 12.4" + std::string(9, ' ') + " 321.5" +
                 std::string(8, ' ') + " 17" + std::string(11, ' ') + " 48.25 \r\n" + " 0" + zone13 +
                 "0" + zone13 + "0" + zone13 + "0" + zone13 + "0 \r\n")
@@ -22,7 +22,7 @@ TEST(MessageRecord, IsOneLineOfFiveZoneSeparatedValues) {
 }
 
 TEST(MessageRecord, ReadsBackWithTheSpeedToTheNearestWholeNumber) {
-  test::SimulationTempDir dir;
+  test::TestDirectory dir;
   DataWriter file(dir.file("sorts"));
   writeMessageRecord(file, {7, 0.2f, 1.5f, -3.25f, 62.5f});
   writeMessageRecord(file, {123456, 59.8f, 640, 320, 63.5f});
@@ -46,7 +46,7 @@ TEST(MessageRecord, ReadsBackWithTheSpeedToTheNearestWholeNumber) {
 }
 
 TEST(MessageRecord, CountsUpToSevenDigitsAreWrittenExactly) {
-  test::SimulationTempDir dir;
+  test::TestDirectory dir;
   DataWriter file(dir.file("number.mes"));
   file.writeNumber(maxExactCount);
   file.writeNumber(12345678);

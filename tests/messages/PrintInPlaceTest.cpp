@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "SimulationTestSupport.h"
 #include "messages/PrintInPlace.h"
 #include "shell/NumberForm.h"
 #include "shell/StandardFrame.h"
+#include "support/TypedKeys.h"
 
 namespace qelt {
 namespace {
@@ -24,7 +24,7 @@ void expectSameScreen(const Raster& a, const Raster& b, const std::string& after
 }
 
 TEST(PrintInPlace, LeavesTheScreenOfPrintingTheWholeLine) {
-  test::SilentBackend backendA, backendB;
+  test::TypedKeys backendA, backendB;
   Console whole(backendA), inPlace(backendB);
   for (Console* console : {&whole, &inPlace}) {
     drawStandardFrame(*console);
@@ -54,7 +54,7 @@ TEST(PrintInPlace, LeavesTheScreenOfPrintingTheWholeLine) {
 }
 
 TEST(PrintInPlace, PrintsALineThatReachesTheLastColumnInFull) {
-  test::SilentBackend backendA, backendB;
+  test::TypedKeys backendA, backendB;
   Console whole(backendA), inPlace(backendB);
   const std::string line(75, 'x');
   whole.moveCursor(3, 6);
@@ -64,7 +64,7 @@ TEST(PrintInPlace, PrintsALineThatReachesTheLastColumnInFull) {
 }
 
 TEST(ProgressCounter, LeavesTheScreenOfPrintingTheWholeLineForEveryCount) {
-  test::SilentBackend backendA, backendB;
+  test::TypedKeys backendA, backendB;
   Console whole(backendA), counted(backendB);
   for (Console* console : {&whole, &counted}) {
     drawStandardFrame(*console);

@@ -4,12 +4,10 @@
 
 #include "ModelTestSupport.h"
 #include "messages/SectionTravelTimes.h"
+#include "support/TestDirectory.h"
 
 namespace qelt {
 namespace {
-
-using test::readWholeFile;
-using test::writeWholeFile;
 
 std::vector<LinkTraffic> parents(std::initializer_list<LinkTraffic> links) {
   std::vector<LinkTraffic> result(1);
@@ -63,19 +61,19 @@ TEST(SectionTravelTimes, ASectionCountBelowOneIsRefused) {
 }
 
 struct WorkDirFixture : ::testing::Test {
-  test::ModelTempDir dir;
+  test::TestDirectory dir;
   std::string path(const char* name) const { return dir.dir() + name; }
 };
 
 TEST_F(WorkDirFixture, BuildSectionTravelTimesWritesTheSectionedFileInTheDataForm) {
-  writeWholeFile(path("tijdflow"),
-                 " 2 \r\n 1             2             6             900 \r\n"
-                 " 2             1             1.25          40.5 \r\n");
-  writeWholeFile(path("schakels.sec"), " 4 \r\n");  // only the count is read
-  writeWholeFile(path("schakels.tmp"),
-                 " 1  3  1  3 \r\n 3  4  1  3 \r\n 4  2  1  3 \r\n 2  1  2  1 \r\n");
+  test::writeFile(path("tijdflow"),
+                  " 2 \r\n 1             2             6             900 \r\n"
+                  " 2             1             1.25          40.5 \r\n");
+  test::writeFile(path("schakels.sec"), " 4 \r\n");  // only the count is read
+  test::writeFile(path("schakels.tmp"),
+                  " 1  3  1  3 \r\n 3  4  1  3 \r\n 4  2  1  3 \r\n 2  1  2  1 \r\n");
   buildSectionTravelTimes(dir.dir());
-  EXPECT_EQ(readWholeFile(path("tijdflow.sec")),
+  EXPECT_EQ(test::readFile(path("tijdflow.sec")),
             " 4 \r\n"
             " 1             3             2             900 \r\n"
             " 3             4             2             900 \r\n"
@@ -88,9 +86,9 @@ TEST_F(WorkDirFixture, BuildSectionTravelTimesWritesTheSectionedFileInTheDataFor
 }
 
 TEST_F(WorkDirFixture, ReadingTheSectionTimesWritesNothingAndBuildingWritesWhatWasRead) {
-  writeWholeFile(path("tijdflow"), " 1 \r\n 1  2  6  900 \r\n");
-  writeWholeFile(path("schakels.sec"), " 2 \r\n");
-  writeWholeFile(path("schakels.tmp"), " 1  3  1  2 \r\n 3  2  1  2 \r\n");
+  test::writeFile(path("tijdflow"), " 1 \r\n 1  2  6  900 \r\n");
+  test::writeFile(path("schakels.sec"), " 2 \r\n");
+  test::writeFile(path("schakels.tmp"), " 1  3  1  2 \r\n 3  2  1  2 \r\n");
   const std::vector<LinkTraffic> read = readSectionTravelTimes(dir.dir());
   EXPECT_FALSE(std::filesystem::exists(path("tijdflow.sec")))
       << "a program reads every input before it writes";
@@ -114,11 +112,11 @@ TEST_F(WorkDirFixture, MissingOrShortInputsAreFatalErrorsNamingTheFile) {
   EXPECT_EQ(test::fatalErrorOf([&] { buildSectionTravelTimes(dir.dir()); }).path(),
             path("tijdflow"))
       << "no assignment yet";
-  writeWholeFile(path("tijdflow"), " 1 \r\n 1  2  6  900 \r\n");
+  test::writeFile(path("tijdflow"), " 1 \r\n 1  2  6  900 \r\n");
   EXPECT_EQ(test::fatalErrorOf([&] { buildSectionTravelTimes(dir.dir()); }).path(),
             path("schakels.sec"));
-  writeWholeFile(path("schakels.sec"), " 2 \r\n");
-  writeWholeFile(path("schakels.tmp"), " 1  2  1  1 \r\n");
+  test::writeFile(path("schakels.sec"), " 2 \r\n");
+  test::writeFile(path("schakels.tmp"), " 1  2  1  1 \r\n");
   EXPECT_EQ(test::fatalErrorOf([&] { buildSectionTravelTimes(dir.dir()); }).path(),
             path("schakels.tmp"))
       << "fewer records than schakels.sec counts";
@@ -126,7 +124,7 @@ TEST_F(WorkDirFixture, MissingOrShortInputsAreFatalErrorsNamingTheFile) {
 }
 
 TEST_F(WorkDirFixture, ASectionedFileOfAnotherSectioningIsRefusedOnReading) {
-  writeWholeFile(path("tijdflow.sec"), " 1 \r\n 1  2  6  900 \r\n");
+  test::writeFile(path("tijdflow.sec"), " 1 \r\n 1  2  6  900 \r\n");
   const FatalError error = test::fatalErrorOf([&] { loadSectionTraffic(dir.dir(), 3); });
   EXPECT_EQ(error.path(), path("tijdflow.sec"));
   EXPECT_NE(error.problem().find("holds 1 section links but \"schakels.sec\" 3"), std::string::npos)

@@ -5,12 +5,11 @@
 #include "ModelTestSupport.h"
 #include "messages/TransmissionParams.h"
 #include "shell/Palette.h"
+#include "support/TestDirectory.h"
+#include "support/TypedKeys.h"
 
 namespace qelt {
 namespace {
-
-using test::readWholeFile;
-using test::writeWholeFile;
 
 // A line of numbers as the data files hold them: each item in its 14-column zone, CR LF.
 std::string zonedLine(std::initializer_list<std::string> items) {
@@ -45,15 +44,15 @@ TEST(TransmissionParams, EntriesOfZeroGiveTheDefaultsAndThePenetrationBecomesAFr
 }
 
 TEST(TransmitFile, WritingRecordOneKeepsTheOtherThreeAndStoresThePercentage) {
-  test::ModelTempDir dir;
-  writeWholeFile(dir.dir() + "transmit",
-                 zonedLine({" 1 ", " 2 ", " 3 "}) + zonedLine({" 4.5 ", "-6 ", " 7 "}) +
-                     zonedLine({" 5 ", " 120 ", " 64 "}) + zonedLine({" .25 ", " 0 ", " 1E+10 "}));
+  test::TestDirectory dir;
+  test::writeFile(dir.dir() + "transmit",
+                  zonedLine({" 1 ", " 2 ", " 3 "}) + zonedLine({" 4.5 ", "-6 ", " 7 "}) +
+                      zonedLine({" 5 ", " 120 ", " 64 "}) + zonedLine({" .25 ", " 0 ", " 1E+10 "}));
   const TransmissionParams entered = transmissionParamsFromEntries(5, 0, 0);
   const TransmitRecord record = transmitRecordOf(entered);
   writeTransmitRecord(dir.dir(), 1, record[0], record[1], record[2]);
 
-  EXPECT_EQ(readWholeFile(dir.dir() + "transmit"),
+  EXPECT_EQ(test::readFile(dir.dir() + "transmit"),
             zonedLine({" 5 ", " 60 ", " 18 "}) + zonedLine({" 4.5 ", "-6 ", " 7 "}) +
                 zonedLine({" 5 ", " 120 ", " 64 "}) + zonedLine({" .25 ", " 0 ", " 1E+10 "}));
   const TransmitRecords records = readTransmitRecords(dir.dir());
@@ -64,22 +63,22 @@ TEST(TransmitFile, WritingRecordOneKeepsTheOtherThreeAndStoresThePercentage) {
 }
 
 TEST(TransmitFile, TheDefaultsAreSavedAsPointOnePercentSixtySecondsAndEighteenSlots) {
-  test::ModelTempDir dir;
+  test::TestDirectory dir;
   std::string zeros;
   for (int record = 1; record <= 4; ++record) zeros += zonedLine({" 0 ", " 0 ", " 0 "});
-  writeWholeFile(dir.dir() + "transmit", zeros);
+  test::writeFile(dir.dir() + "transmit", zeros);
   const TransmitRecord record = transmitRecordOf(transmissionParamsFromEntries(0, 0, 0));
   writeTransmitRecord(dir.dir(), 1, record[0], record[1], record[2]);
   std::string expected = zonedLine({" .1 ", " 60 ", " 18 "});
   for (int other = 2; other <= 4; ++other) expected += zonedLine({" 0 ", " 0 ", " 0 "});
-  EXPECT_EQ(readWholeFile(dir.dir() + "transmit"), expected);
+  EXPECT_EQ(test::readFile(dir.dir() + "transmit"), expected);
 }
 
 TEST(TransmitFile, RecordThreeIsReplacedAlone) {
-  test::ModelTempDir dir;
+  test::TestDirectory dir;
   std::string zeros;
   for (int record = 1; record <= 4; ++record) zeros += zonedLine({" 0 ", " 0 ", " 0 "});
-  writeWholeFile(dir.dir() + "transmit", zeros);
+  test::writeFile(dir.dir() + "transmit", zeros);
   writeTransmitRecord(dir.dir(), 3, 5, 60, 0.5f);
   const TransmitRecords records = readTransmitRecords(dir.dir());
   EXPECT_EQ(records[2], (TransmitRecord{5, 60, 0.5f}));
@@ -88,12 +87,12 @@ TEST(TransmitFile, RecordThreeIsReplacedAlone) {
 }
 
 TEST(TransmitFile, AMissingOrShortFileIsAFatalErrorNamingIt) {
-  test::ModelTempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "transmit";
   EXPECT_EQ(test::fatalErrorOf([&] { writeTransmitRecord(dir.dir(), 1, 1, 2, 3); }).path(), path);
-  writeWholeFile(path, zonedLine({" 0 ", " 0 ", " 0 "}) + zonedLine({" 0 ", " 0 ", " 0 "}));
+  test::writeFile(path, zonedLine({" 0 ", " 0 ", " 0 "}) + zonedLine({" 0 ", " 0 ", " 0 "}));
   EXPECT_EQ(test::fatalErrorOf([&] { writeTransmitRecord(dir.dir(), 1, 1, 2, 3); }).path(), path);
-  EXPECT_EQ(readWholeFile(path),
+  EXPECT_EQ(test::readFile(path),
             zonedLine({" 0 ", " 0 ", " 0 "}) + zonedLine({" 0 ", " 0 ", " 0 "}))
       << "a failed write leaves the file as it was";
 }

@@ -38,7 +38,7 @@ class WorkDir {
   std::string dir() const { return temp_.dir(); }
 
  private:
-  test::TempDir temp_;
+  test::TestDirectory temp_;
 };
 
 RoadNetwork networkOf(std::vector<Node> nodes, std::vector<Link> links) {

@@ -26,7 +26,7 @@ class ImportNetworkTest : public ::testing::Test {
   void SetUp() override { test::writeFile(home() + "variant", " 0 \r\n 0 \r\n"); }
   std::string home() const { return temp_.dir(); }
 
-  test::TempDir temp_;
+  test::TestDirectory temp_;
 };
 
 const char* const networkFiles[] = {"knopen",   "schakels",   "stuur.var",
@@ -170,7 +170,7 @@ TEST_F(ImportNetworkTest, RefusesADirectoryThatAlreadyExistsAndLeavesItAsItWas) 
 
 TEST_F(ImportNetworkTest, CanBeRepeatedOnceAFailedImportFilesAreMended) {
   // The refused import left nothing behind, so the same name imports once its files are whole.
-  test::TempDir mended;
+  test::TestDirectory mended;
   std::filesystem::create_directory(mended.dir() + "file");
   std::filesystem::copy_file(importDir + "file/blankend.net", mended.dir() + "file/blankend.net");
   std::filesystem::copy_file(importDir + "file/blankend.hbt", mended.dir() + "file/blankend.hbt");
@@ -184,7 +184,7 @@ TEST_F(ImportNetworkTest, CanBeRepeatedOnceAFailedImportFilesAreMended) {
 TEST_F(ImportNetworkTest, ChecksCountsAndLinkEndsAsTheWrittenFilesReadThemBack) {
   // Seven significant digits are written: 1.4999999 is read back as 1.5, a count of 2 nodes,
   // and 3.4999998 as 3.5, node 4. The import goes by what its files will say.
-  test::TempDir files;
+  test::TestDirectory files;
   std::filesystem::create_directory(files.dir() + "file");
   test::writeFile(files.dir() + "file/count.net",
                   "1.4999999\r\n1 1\r\n2 2\r\n0\r\n1\r\n1 2 0 10 1 1 0 0\r\n1 2 3 4 5 6 7 8\r\n");

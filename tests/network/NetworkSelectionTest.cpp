@@ -23,7 +23,7 @@ class NetworkSelectionTest : public ::testing::Test {
   void SetUp() override { test::writeFile(home() + "variant", " 0 \r\n 0 \r\n"); }
   std::string home() const { return temp_.dir(); }
 
-  test::TempDir temp_;
+  test::TestDirectory temp_;
 };
 
 TEST(SectionLengthEntry, RefusesANegativeLengthAndKeepsThePresentOneForZero) {

@@ -32,7 +32,7 @@ TEST(DataFilePath, PutsTheNameInLowerCaseAfterTheDirectoryAsItStands) {
 }
 
 TEST(LoadNodes, ReadsPositionsAsRealsOrAsNearest16BitIntegers) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "knopen";
   writeFile(path, " 3 \r\n 123.4  50.5 \r\n 2.5\r\n 7 \r\n-3.5 , 1E2\r\n");
   const std::vector<Node> real = loadNodes(path, ValueForm::real);
@@ -51,7 +51,7 @@ TEST(LoadNodes, ReadsPositionsAsRealsOrAsNearest16BitIntegers) {
 }
 
 TEST(LoadNodes, RefusesAPositionOutsideThe16BitRangeOnlyWhenReadAsAnInteger) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "knopen";
   writeFile(path, " 1 \r\n 40000  10 \r\n");
   EXPECT_FLOAT_EQ(loadNodes(path, ValueForm::real)[1].x, 40000.0f);
@@ -60,7 +60,7 @@ TEST(LoadNodes, RefusesAPositionOutsideThe16BitRangeOnlyWhenReadAsAnInteger) {
 }
 
 TEST(LoadNodes, RefusesAFileThatEndsBeforeItsCountIsMet) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "knopen";
   writeFile(path, " 3 \r\n 1 1 \r\n 2 2 \r\n");
   EXPECT_NE(problemOf([&] { loadNodes(path, ValueForm::real); }).find("read past the end"),
@@ -68,7 +68,7 @@ TEST(LoadNodes, RefusesAFileThatEndsBeforeItsCountIsMet) {
 }
 
 TEST(LoadLinks, ReadsTheEightValuesInOrderAndTheEndNodesAsNearestIntegers) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "schakels";
   // The first record is spread over two lines, as some writers leave it; the second is packed.
   writeFile(path, " 2 \r\n 1.5  3  9  1000.5 \r\n 2.25  1.2  7  8 \r\n 3 2.5 0 40000 1 .5 0 0\r\n");
@@ -88,7 +88,7 @@ TEST(LoadLinks, ReadsTheEightValuesInOrderAndTheEndNodesAsNearestIntegers) {
 }
 
 TEST(LoadLinks, ReadsTheCapacityAsANearest16BitIntegerWhereTheProgramsUseIt) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "schakels";
   writeFile(path, " 1 \r\n 1 2 9 1000.5 2 1 0 0\r\n");
   EXPECT_EQ(loadLinks(path, 2, ValueForm::integer16)[1].capacity, 1000.0f);
@@ -98,7 +98,7 @@ TEST(LoadLinks, ReadsTheCapacityAsANearest16BitIntegerWhereTheProgramsUseIt) {
 }
 
 TEST(LoadLinks, RefusesAnEndNodeThatIsNotANodeOfTheNetwork) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "schakels";
   struct Case {
     const char* record;
@@ -118,7 +118,7 @@ TEST(LoadLinks, RefusesAnEndNodeThatIsNotANodeOfTheNetwork) {
 }
 
 TEST(LoadLinks, NamesTheFileOfABadLink) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "schakels.sec";
   writeFile(path, " 1 \r\n 1 9 1 1 1 1 0 0 \r\n");
   try {
@@ -130,7 +130,7 @@ TEST(LoadLinks, NamesTheFileOfABadLink) {
 }
 
 TEST(LoadControlValues, ReadsTheFiveValues) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "stuur.var";
   writeFile(path, " 0             236.39        309.97        29.45         0 \r\n");
   const ControlValues values = loadControlValues(path);
@@ -141,7 +141,7 @@ TEST(LoadControlValues, ReadsTheFiveValues) {
 
 // msgmenu, msganal, thranal and pollthr read four values; flowasg, msgsim and thrsim read five.
 TEST(LoadControlValues, TakesAFileOfFourValuesWhereFourAreRead) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "stuur.var";
   writeFile(path, " 0             236.39        309.97        29.45 \r\n");
   const ControlValues values = loadControlValues(path, ControlValuesRead::firstFour);
@@ -153,7 +153,7 @@ TEST(LoadControlValues, TakesAFileOfFourValuesWhereFourAreRead) {
 }
 
 TEST(LoadOdMatrix, ReadsTheLeadingNumberAndTheTripsRowByRow) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "odmatrix";
   writeFile(path, " 7 \r\n 0  12  13  21  0  23  31  32  0 \r\n");
   const OdMatrix matrix = loadOdMatrix(path, 3);
@@ -167,7 +167,7 @@ TEST(LoadOdMatrix, ReadsTheLeadingNumberAndTheTripsRowByRow) {
 TEST(LoadOdMatrix, RefusesAShortFileWithoutReservingForTheTripsOfAHugeNodeCount) {
   // A million nodes would be 4 TB of trips, a count near the 32-bit limit more than any memory:
   // the short file is the fault, not the allocation.
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "odmatrix";
   writeFile(path, " 7 \r\n 0  12  13 \r\n");
   for (const int nodeCount : {1'000'000, std::numeric_limits<int>::max()}) {
@@ -178,7 +178,7 @@ TEST(LoadOdMatrix, RefusesAShortFileWithoutReservingForTheTripsOfAHugeNodeCount)
 }
 
 TEST(LoadSectionTable, ReadsTheCountOfRecordsItIsGiven) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "schakels.tmp";
   writeFile(path,
             " 1             5             1             2 \r\n 5             2             1       "
@@ -194,7 +194,7 @@ TEST(LoadSectionTable, ReadsTheCountOfRecordsItIsGiven) {
 }
 
 TEST(LoadRoadNetwork, ReadsTheNetworkFilesOfAWorkingDirectory) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   writeFile(dir.dir() + "knopen", " 2 \r\n 10 20 \r\n 30 40 \r\n");
   writeFile(dir.dir() + "schakels", " 1 \r\n 1 2 1 900 1 1 0 0 \r\n");
   writeFile(dir.dir() + "knopen.sec", " 3 \r\n 10 20 \r\n 30 40 \r\n 20 30 \r\n");
@@ -209,7 +209,7 @@ TEST(LoadRoadNetwork, ReadsTheNetworkFilesOfAWorkingDirectory) {
 }
 
 TEST(LoadRoadNetwork, RefusesAMissingFileNamingIt) {
-  test::TempDir dir;
+  test::TestDirectory dir;
   try {
     loadRoadNetwork(dir.dir(), ValueForm::real);
     ADD_FAILURE() << "no error";

@@ -146,7 +146,7 @@ TEST(SampleNetwork, HasSixtyThousandTripsBetweenDistinctNodes) {
 }
 
 TEST(SampleNetwork, IsWrittenTheSameOnEveryRun) {
-  test::TempDir first, second;
+  test::TestDirectory first, second;
   writeSampleNetwork(first.dir());
   writeSampleNetwork(second.dir());
   EXPECT_EQ(test::snapshot(first.dir()), test::snapshot(second.dir()));
@@ -155,7 +155,7 @@ TEST(SampleNetwork, IsWrittenTheSameOnEveryRun) {
 }
 
 TEST(SampleNetwork, ImportsAndSectionsAsWritten) {
-  test::TempDir importDir, home;
+  test::TestDirectory importDir, home;
   std::filesystem::create_directory(importDir.dir() + "file");
   writeSampleNetwork(importDir.dir() + "file/");
   const ImportedNetwork imported = importNetwork(home.dir(), importDir.dir(), sampleNetworkName);

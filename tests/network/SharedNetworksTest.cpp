@@ -8,11 +8,10 @@
 #include "network/AdjustSections.h"
 #include "network/ImportNetwork.h"
 #include "network/RoadNetwork.h"
+#include "support/SharedNetworks.h"
 
 namespace qelt {
 namespace {
-
-const std::string networksDir = std::string(QELT_SHARED_DATA) + "/networks/";
 
 // A network's size, its total demand, and its sectioned size at 0.5 km, as published with it.
 struct SharedNetwork {
@@ -28,16 +27,14 @@ class SharedNetworksTest : public ::testing::TestWithParam<SharedNetwork> {};
 
 TEST_P(SharedNetworksTest, ImportsAndSectionsToThePublishedCounts) {
   const SharedNetwork& expected = GetParam();
-  const std::string net = networksDir + expected.name + ".net";
-  const std::string hbt = networksDir + expected.name + ".hbt";
-  if (!test::exists(net) || !test::exists(hbt)) GTEST_SKIP() << "no " << net;
+  if (!test::hasSharedNetwork(expected.name))
+    GTEST_SKIP() << test::absentSharedNetwork(expected.name);
 
-  test::TempDir importDir, home;
-  std::filesystem::create_directory(importDir.dir() + "file");
-  std::filesystem::copy_file(net, importDir.dir() + "file/" + expected.name + ".net");
-  std::filesystem::copy_file(hbt, importDir.dir() + "file/" + expected.name + ".hbt");
+  test::TestDirectory home;
+  std::filesystem::create_directories(home.path() / "import" / "file");
+  test::addSharedNetwork(home.path(), expected.name);
 
-  const ImportedNetwork imported = importNetwork(home.dir(), importDir.dir(), expected.name);
+  const ImportedNetwork imported = importNetwork(home.dir(), home.dir() + "import/", expected.name);
   EXPECT_EQ(imported.nodeCount, expected.nodes);
   EXPECT_EQ(imported.linkCount, expected.links);
 

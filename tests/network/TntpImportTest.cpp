@@ -12,6 +12,7 @@
 #include "network/RoadNetwork.h"
 #include "network/TntpImport.h"
 #include "shell/FatalError.h"
+#include "support/SharedNetworks.h"
 
 namespace qelt {
 namespace {
@@ -36,7 +37,7 @@ const double connectorKm = std::hypot(1.5, 1.0);
 // A home as `qelt init` leaves it, as far as the import looks: "instel", "variant", "filebib"
 // and the import directory with its subdirectory "file".
 struct TestHome {
-  test::TempDir dir;
+  test::TestDirectory dir;
   TestHome() {
     fs::create_directories(dir.dir() + "import/file");
     test::writeFile(dir.dir() + "instel", dir.dir() + "\r\n" + dir.dir() + "import/\r\n");
@@ -127,7 +128,7 @@ class TntpBadInput : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(TntpBadInput, IsOneLineNamingFileAndLineAndWritesNothing) {
   const BadInput& bad = GetParam();
-  test::TempDir inputs;
+  test::TestDirectory inputs;
   const std::map<std::string, std::string> sources = {
       {"net", squareNet}, {"trips", squareTrips}, {"nodes", squareNodes}};
   std::map<std::string, std::string> copies;
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TntpNodes, RefusesANodeCountBeyondItsLinesBeforeHoldingThePositions) {
   // A stated count near the 32-bit limit would be 32 GB of positions.
-  test::TempDir dir;
+  test::TestDirectory dir;
   const std::string path = dir.dir() + "nodes.tntp";
   test::writeFile(path, "node x y ;\n1 0 0 ;\n");
   try {
@@ -403,7 +404,7 @@ class TntpCoordinateDetection : public ::testing::TestWithParam<DetectionCase> {
 
 TEST_P(TntpCoordinateDetection, TakesDegreesOnlyWhenNothingSpeaksAgainstThem) {
   const DetectionCase& detection = GetParam();
-  test::TempDir inputs;
+  test::TestDirectory inputs;
   const std::string nodesPath = inputs.dir() + "nodes.tntp";
   test::writeFile(nodesPath, std::string("Node\tX\tY\t;\n") + detection.nodes);
   TntpConversionOptions options;
@@ -670,8 +671,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The published TNTP networks, where they are at hand.
 
-const std::string tntpDir = std::string(QELT_SHARED_DATA) + "/tntp/";
-const std::string networksDir = std::string(QELT_SHARED_DATA) + "/networks/";
+const std::string tntpDir = test::sharedTntpDir().string() + "/";
 
 // A published network, the options its conversion states, and the figures of its converted
 // import files.
@@ -701,7 +701,7 @@ TEST_P(PublishedTntp, ImportsToTheCountsAndFilesOfTheConvertedNetwork) {
   request.netPath = tntpDir + published.net;
   request.tripsPath = tntpDir + published.trips;
   request.nodesPath = tntpDir + published.nodes;
-  if (!fs::exists(request.netPath)) GTEST_SKIP() << "no " << request.netPath;
+  if (!fs::exists(request.netPath)) GTEST_SKIP() << test::absentSharedData(request.netPath);
   TestHome home;
   request.home = home.home();
   request.name = published.name;
@@ -716,11 +716,10 @@ TEST_P(PublishedTntp, ImportsToTheCountsAndFilesOfTheConvertedNetwork) {
   EXPECT_EQ(c.clampedCapacities, published.clamped);
 
   // Through netsel's import, the network matches the converted one published beside it.
-  const std::string converted = networksDir + published.name;
-  if (!fs::exists(converted + ".net")) GTEST_SKIP() << "no " << converted << ".net";
+  if (!test::hasSharedNetwork(published.name))
+    GTEST_SKIP() << test::absentSharedNetwork(published.name);
   TestHome reference;
-  fs::copy_file(converted + ".net", reference.importFile(std::string(published.name) + ".net"));
-  fs::copy_file(converted + ".hbt", reference.importFile(std::string(published.name) + ".hbt"));
+  test::addSharedNetwork(reference.home(), published.name);
   const std::string mine =
       importNetwork(home.home(), home.home() + "import/", published.name).workDir;
   const std::string theirs =

@@ -10,6 +10,7 @@
 #include "radio/AlohaThroughput.h"
 #include "radio/ReceivedLegend.h"
 #include "shell/DataReader.h"
+#include "support/TestDirectory.h"
 
 namespace qelt {
 namespace {
@@ -213,7 +214,7 @@ TEST(ReceivedDensity, IsPerKmPerMinuteAndZeroForALinkWithoutLength) {
 
 // Two nodes 1 km apart both ways: one link each direction, with the station on the first node.
 struct SmallNetworkFixture : ::testing::Test {
-  test::RadioTempDir dir;
+  test::TestDirectory dir;
   test::TypedKeys keys;
   Console console{keys};
   RoadNetwork sections;

@@ -6,6 +6,7 @@
 #include "RadioTestSupport.h"
 #include "radio/PollingThroughput.h"
 #include "radio/ReceivedLegend.h"
+#include "support/TestDirectory.h"
 
 namespace qelt {
 namespace {
@@ -147,7 +148,7 @@ TEST(PollingStations, HolesAreLeftOutAndChannelsCounted) {
 // Three section links on a line, 1 km each, and the screen form run on them: the engine's
 // figures are the ones on the screen.
 struct PollingNetworkFixture : ::testing::Test {
-  test::RadioTempDir dir;
+  test::TestDirectory dir;
   test::TypedKeys keys;
   Console console{keys};
   RoadNetwork sections;

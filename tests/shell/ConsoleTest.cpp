@@ -1,40 +1,13 @@
-// The console's text conventions and entries, driven by keys from a fake backend.
+// The console's text conventions and entries, driven by typed keys.
 #include <gtest/gtest.h>
-
-#include <deque>
 
 #include "shell/Console.h"
 #include "shell/Palette.h"
 #include "shell/StandardFrame.h"
+#include "support/TypedKeys.h"
 
 namespace qelt {
 namespace {
-
-class FakeBackend : public ConsoleBackend {
- public:
-  void type(std::string_view text) {
-    for (char c : text) keys.push_back(c == '\n' ? Key::named(Key::Kind::enter) : Key::of(c));
-  }
-  Key waitForKey(const Raster&, std::string_view waitingFor) override {
-    ++waits;
-    if (keys.empty())
-      throw InputEnded{3, "script ended while waiting for " + std::string(waitingFor)};
-    Key key = keys.front();
-    keys.pop_front();
-    return key;
-  }
-  std::optional<Key> pollKey(const Raster& screen, std::string_view waitingFor) override {
-    return waitForKey(screen, waitingFor);
-  }
-  void refresh(const Raster&) override {}
-  void pause(const Raster&, long units) override { paused += units; }
-  void showFatalReport(const Raster&, std::string_view) override {}
-  bool isInteractive() const override { return false; }
-
-  std::deque<Key> keys;
-  int waits = 0;
-  long paused = 0;
-};
 
 class Recorder : public ScreenRecorder {
  public:
@@ -52,7 +25,7 @@ std::string rowText(const Raster& screen, int row, int fromColumn, int toColumn)
 }
 
 struct ConsoleFixture : ::testing::Test {
-  FakeBackend backend;
+  test::TypedKeys backend;
   Recorder recorder;
   Console console{backend, &recorder};
 };

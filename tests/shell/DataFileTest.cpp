@@ -21,39 +21,28 @@
 #include "shell/DataWriter.h"
 #include "shell/FatalError.h"
 #include "shell/HomeLock.h"
+#include "support/TestDirectory.h"
 
 namespace qelt {
 namespace {
 
-// A fresh directory per test, removed with everything in it afterwards.
+// A fresh directory per test.
 class DataFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "qelt-data-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  std::string path(const std::string& name) const { return dir_ + name; }
+  std::string path(const std::string& name) const { return directory_.file(name); }
 
   void putFile(const std::string& name, const std::string& content) const {
-    std::ofstream(path(name), std::ios::binary) << content;
+    directory_.write(name, content);
   }
 
-  std::string fileContent(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
+  std::string fileContent(const std::string& name) const { return directory_.read(name); }
 
   bool exists(const std::string& name) const { return ::access(path(name).c_str(), F_OK) == 0; }
 
   // Names in the directory, so a test can see that no temporary file is left.
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
-    DIR* d = ::opendir(dir_.c_str());
+    DIR* d = ::opendir(directory_.dir().c_str());
     while (dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
       if (name != "." && name != "..") names.push_back(name);
@@ -82,7 +71,7 @@ class DataFileTest : public testing::Test {
     return "no failure";
   }
 
-  std::string dir_;
+  test::TestDirectory directory_;
 };
 
 TEST_F(DataFileTest, WritesNumbersInTheSuitesForm) {
@@ -208,7 +197,7 @@ TEST_F(DataFileTest, WriterOfAKilledProgramLeavesItsTemporaryUntilAWriterTakesTh
   EXPECT_EQ(fileContent("variant"), " 3 \r\n");
   EXPECT_TRUE(exists(temporary)) << "a writer leaves alone what may be another writer's";
   HomeLock lock;
-  lock.hold(dir_, HomeAccess::write, "test");
+  lock.hold(directory_.dir(), HomeAccess::write, "test");
   EXPECT_FALSE(exists(temporary)) << "the home's exclusive lock removes it";
   std::vector<std::string> names = entries();
   std::sort(names.begin(), names.end());

@@ -9,6 +9,7 @@
 
 #include "shell/FatalError.h"
 #include "shell/WorkDirs.h"
+#include "support/TestDirectory.h"
 
 namespace qelt {
 namespace {
@@ -18,20 +19,13 @@ namespace fs = std::filesystem;
 class WorkDirsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    start_ = fs::temp_directory_path() / ("qelt-workdirs-" + std::to_string(getpid()));
-    fs::remove_all(start_);
     fs::create_directories(start_ / "X");
     previous_ = fs::current_path();
     fs::current_path(start_);
     write("instel", (start_ / "X").string() + "/\r\n" + start_.string() + "/imp/\r\n");
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(start_);
-  }
-  void write(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
+  void TearDown() override { fs::current_path(previous_); }
+  void write(const fs::path& path, const std::string& content) { test::writeFile(path, content); }
   void writeVariant(const std::string& count, const std::string& index) {
     write(start_ / "X" / "variant", " " + count + " \r\n " + index +
                                         " \r\nA       \r\n .5 \r\nfirst one\r\nB       \r\n .75 "
@@ -39,7 +33,8 @@ class WorkDirsFixture : public ::testing::Test {
   }
   std::string home() const { return (start_ / "X").string() + "/"; }
 
-  fs::path start_;
+  test::TestDirectory directory_;
+  const fs::path start_ = directory_.path();
   fs::path previous_;
 };
 

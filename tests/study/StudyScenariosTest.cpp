@@ -12,7 +12,7 @@
 #include "commands/study/StudyFile.h"
 #include "commands/study/StudyScenarios.h"
 #include "commands/study/StudyTable.h"
-#include "network/TestFiles.h"
+#include "support/TestDirectory.h"
 
 namespace qelt::study {
 namespace {
@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 // A home with "instel", an empty "variant" and a "filebib" naming the candidate "sample", and a
 // study file in it; the homes last as long as the test binary.
 fs::path studyIn(const std::string& name, const std::string& text) {
-  static std::vector<std::unique_ptr<test::TempDir>> homes;
-  homes.push_back(std::make_unique<test::TempDir>());
+  static std::vector<std::unique_ptr<test::TestDirectory>> homes;
+  homes.push_back(std::make_unique<test::TestDirectory>());
   const fs::path home = fs::path(homes.back()->dir()) / name;
   fs::create_directories(home);
   std::ofstream(home / "instel") << home.string() << "/\r\n" << home.string() << "/import/\r\n";

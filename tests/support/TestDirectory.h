@@ -1,4 +1,5 @@
-// A fresh temporary directory for a test, removed with everything in it at the end.
+// A fresh temporary directory for a test or benchmark, removed with everything in it at the end,
+// and whole files read and written.
 #pragma once
 
 #include <unistd.h>
@@ -11,6 +12,18 @@
 #include <vector>
 
 namespace qelt::test {
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
 
 class TestDirectory {
  public:
@@ -29,19 +42,15 @@ class TestDirectory {
   TestDirectory(const TestDirectory&) = delete;
   TestDirectory& operator=(const TestDirectory&) = delete;
 
+  std::filesystem::path path() const { return path_; }
   // The directory as a directory text: with its trailing "/".
   std::string dir() const { return path_ + "/"; }
   // The file `name` in the directory.
   std::string file(const std::string& name) const { return path_ + "/" + name; }
   void write(const std::string& name, const std::string& content) const {
-    std::ofstream(file(name), std::ios::binary) << content;
+    writeFile(file(name), content);
   }
-  std::string read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
+  std::string read(const std::string& name) const { return readFile(file(name)); }
 
  private:
   std::string path_;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "shell/DataReader.h"
+#include "support/TestDirectory.h"
 #include "traffic/AssignmentFiles.h"
 
 namespace qelt {
@@ -16,25 +17,11 @@ namespace fs = std::filesystem;
 
 class AssignmentFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("qelt-assignment-files-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string workDir() const { return dir_.string() + "/"; }
+  std::string workDir() const { return directory_.dir(); }
   void write(const std::string& name, const std::string& content) const {
-    std::ofstream(dir_ / name, std::ios::binary) << content;
+    directory_.write(name, content);
   }
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
+  std::string read(const std::string& name) const { return directory_.read(name); }
 
   // Three nodes; links 1 -> 2 twice (the second with capacity 799.6), 2 -> 3 and 3 -> 1.
   void writeTriangle() const {
@@ -47,7 +34,7 @@ class AssignmentFilesTest : public ::testing::Test {
           " 3  1  0  500  4  .5  0  0 \r\n");
   }
 
-  fs::path dir_;
+  test::TestDirectory directory_;
 };
 
 TEST_F(AssignmentFilesTest, TheNetworkIsReadWithWholePositionsAndCapacitiesAndTheLastLinkOfAPair) {

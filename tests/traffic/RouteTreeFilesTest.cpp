@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/FatalError.h"
+#include "support/TestDirectory.h"
 #include "traffic/AssignmentFiles.h"
 #include "traffic/RouteTreeFiles.h"
 
@@ -20,22 +21,11 @@ namespace {
 // A directory of the test's own, removed at its end.
 class RouteTreeFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() /
-        ("qelt-route-trees-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string work() const { return dir_.string() + "/"; }
+  std::string work() const { return directory_.dir(); }
   std::string path(int tree) const { return routeTreeFilePath(work(), tree); }
-  void write(int tree, const std::string& text) const {
-    std::ofstream(path(tree), std::ios::binary) << text;
-  }
+  void write(int tree, const std::string& text) const { test::writeFile(path(tree), text); }
 
-  std::filesystem::path dir_;
+  test::TestDirectory directory_;
 };
 
 // pred(j) on the row of `origin` of tree `tree`: every node 0..N turns up, N itself (the widest
@@ -182,7 +172,6 @@ TEST_F(RouteTreeFilesTest, AFileTheSeekCannotTrustIsReadWholeWithItsFailure) {
 class RouteTreeSeriesTest : public RouteTreeFilesTest {
  protected:
   void SetUp() override {
-    RouteTreeFilesTest::SetUp();
     for (int t = 1; t <= routeTreeCount; ++t) {
       std::string text;
       for (int origin = 1; origin <= 3; ++origin) {

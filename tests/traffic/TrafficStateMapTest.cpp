@@ -6,27 +6,15 @@
 #include <vector>
 
 #include "shell/Palette.h"
+#include "support/TypedKeys.h"
 #include "traffic/TrafficStateMap.h"
 
 namespace qelt {
 namespace {
 
-// A display that is never looked at and has no keys.
-class NoDisplay : public ConsoleBackend {
- public:
-  Key waitForKey(const Raster&, std::string_view what) override {
-    throw InputEnded{3, "no keys: " + std::string(what)};
-  }
-  std::optional<Key> pollKey(const Raster&, std::string_view) override { return std::nullopt; }
-  void refresh(const Raster&) override {}
-  void pause(const Raster&, long) override {}
-  void showFatalReport(const Raster&, std::string_view) override {}
-  bool isInteractive() const override { return false; }
-};
-
 // Nodes 1 (100, 100), 2 (300, 100), 3 (100, 200), 4 (300, 200), 5 (400, 250) twice over as 6.
 struct MapFixture : ::testing::Test {
-  NoDisplay display;
+  test::TypedKeys display;
   Console console{display};
   std::vector<std::int16_t> x = {0, 100, 300, 100, 300, 400, 400};
   std::vector<std::int16_t> y = {0, 100, 100, 200, 200, 250, 250};
