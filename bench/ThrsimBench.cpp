@@ -1,4 +1,4 @@
-// The slotted-ALOHA simulation over a 5 % message run of the sample network: the whole thrsim
+// The slotted-ALOHA simulation over a 1 % message run of the sample network: the whole thrsim
 // run headless with five stations, and its slot decisions alone.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -58,7 +58,8 @@ const std::string& fiveStationsRun() {
 }
 
 // A home in the temporary directory with the sample network imported, assigned, and a message
-// run with 5 % probe vehicles sorted; the process works in it from then on.
+// run with 1 % probe vehicles sorted (at 5 % the sample sends more messages than thrsim takes);
+// the process works in it from then on.
 struct MessageRun {
   fs::path home;
   float messageCount = 0;
@@ -75,7 +76,7 @@ const MessageRun& messageRun() {
     if (chdir(made.home.c_str()) != 0) throw FatalError(made.home, "cannot enter the home");
     runHeadless("mainmenu", "\n1\n1\nBench\n\nq\n");
     runHeadless("mainmenu", "\n2\n\n\n\n\n\n\nq\n");
-    runHeadless("msgmenu", "2\n\nx5\n\n\n\n3\nq\n");
+    runHeadless("msgmenu", "2\n\nx1\n\n\n\n3\nq\n");
 
     const std::string workDir = made.home.string() + "/sample/";
     DataReader count(dataFilePath(workDir, "number.mes"));
