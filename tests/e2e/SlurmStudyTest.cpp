@@ -1,12 +1,15 @@
-// qelt study --slurm on a one-node Slurm of the test's own: the example study as a job array of
-// four tasks gives the bytes of a local run; a task cancelled while it runs leaves its unfinished
-// scenarios marked with Slurm's state, and the same command again submits only their shard.
+// qelt study --slurm. Against stand-ins for sbatch and scontrol: the scripts, the shards submitted,
+// the options passed, the refusals and the states in study.csv. On a one-node Slurm of the test's
+// own: the example study as a job array of four tasks gives the bytes of a local run; a task
+// cancelled while it runs leaves its unfinished scenarios marked with Slurm's state, and the same
+// command again submits only their shard.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -65,6 +68,185 @@ std::vector<std::vector<std::string>> tableRows(const fs::path& csv) {
 ino_t inodeOf(const fs::path& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Stand-ins for Slurm's commands in a directory that is the whole PATH: sbatch keeps its
+// arguments in "calls", a line per call, and answers with job ids from 101 as --parsable does, or
+// with $FAKE_SBATCH_ERROR; scontrol prints $FAKE_SCONTROL; sacct knows nothing.
+class StudyOnSlurm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = initHome(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::copy_file(QELT_EXAMPLES "/sample-study.toml", home_ / "sample-study.toml");
+    fake_ = home_ / "fake-slurm";
+    fs::create_directories(fake_);
+    writeFile(fake_ / "sbatch",
+              "#!/bin/sh\nn=101\n[ -f \"$FAKE_SLURM/calls\" ] && while read -r line; do "
+              "n=$((n + 1)); done < \"$FAKE_SLURM/calls\"\necho \"$*\" >> \"$FAKE_SLURM/calls\"\n"
+              "if [ -n \"$FAKE_SBATCH_ERROR\" ]; then echo \"sbatch: error: $FAKE_SBATCH_ERROR\" "
+              ">&2; exit 1; fi\necho \"$n\"\n");
+    writeFile(
+        fake_ / "scontrol",
+        "#!/bin/sh\n[ -n \"$FAKE_SCONTROL\" ] || exit 1\nprintf '%s\\n' \"$FAKE_SCONTROL\"\n");
+    writeFile(fake_ / "sacct", "#!/bin/sh\nexit 1\n");
+    for (const char* name : {"sbatch", "scontrol", "sacct"})
+      fs::permissions(fake_ / name, fs::perms(0755));
+  }
+
+  RunResult study(const std::vector<std::string>& args,
+                  std::vector<std::pair<std::string, std::string>> environment = {}) {
+    std::vector<std::string> all = {"study", "sample-study.toml"};
+    all.insert(all.end(), args.begin(), args.end());
+    // Set in this order, so that a PATH of `environment` wins.
+    environment.insert(environment.begin(),
+                       {{"PATH", fake_.string()}, {"FAKE_SLURM", fake_.string()}});
+    return run(qeltExecutable(), all, home_, 60, environment);
+  }
+
+  std::string calls() const { return readFile(fake_ / "calls"); }
+
+  fs::path home_;
+  fs::path fake_;
+};
+
+TEST_F(StudyOnSlurm, ADryRunPrintsBothScriptsAndTheirCommandsAndWritesNothing) {
+  const RunResult dry = study({"--slurm", "--tasks", "4", "--dry-run", "--sbatch", "-p short"});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  const std::string out = (home_ / "sample-study").string();
+  const std::string qelt = qeltExecutable().string();
+  for (const std::string& line :
+       {"# sbatch --parsable -p short " + out + "/slurm/tasks.sh\n#!/bin/sh\n",
+        "#SBATCH --array=1-4\n#SBATCH --chdir=" + out + "\n#SBATCH --output=" + out +
+            "/slurm/task-%A_%a.out\n",
+        "exec " + qelt + " study " + (home_ / "sample-study.toml").string() + " --out " + out +
+            " \\\n  --shard \"$SLURM_ARRAY_TASK_ID/4\" --threads "
+            "\"${SLURM_CPUS_PER_TASK:-${SLURM_CPUS_ON_NODE:-1}}\"\n",
+        "# sbatch --parsable -p short " + out + "/slurm/collect.sh, ARRAY_JOB_ID",
+        std::string("#SBATCH --dependency=afterany:ARRAY_JOB_ID\n"),
+        "--out " + out + " --collect\n"}) {
+    EXPECT_NE(dry.out.find(line), std::string::npos) << line << "\nnot in\n" << dry.out;
+  }
+  EXPECT_FALSE(fs::exists(home_ / "sample-study"));
+  EXPECT_FALSE(fs::exists(fake_ / "calls"));
+}
+
+TEST_F(StudyOnSlurm, OnlyTheShardsWithUnfinishedScenariosAreSubmittedAndTheirStatesCollected) {
+  for (const char* shard : {"1/4", "3/4"})
+    ASSERT_EQ(study({"--shard", shard, "--out", "part"}).status, 0);
+  const std::vector<std::string> submit = {"--slurm",
+                                           "--tasks",
+                                           "4",
+                                           "--out",
+                                           "part",
+                                           "--sbatch",
+                                           "--partition=short --time='0:10:00' -J \"my study\""};
+  const RunResult submitted = study(submit);
+  ASSERT_EQ(submitted.status, 0) << submitted.err;
+  const std::string slurm = (home_ / "part" / "slurm").string();
+  EXPECT_EQ(submitted.out,
+            "qelt study: job array 101 submitted: tasks 2,4 of 4 for the 6 unfinished of 12 "
+            "scenarios, logs in " +
+                slurm + "\nqelt study: collect job 102 writes " + (home_ / "part").string() +
+                "/study.csv when every task has ended\n");
+  // The options reach sbatch as the shell splits them, for both jobs.
+  EXPECT_EQ(calls(), "--parsable --partition=short --time=0:10:00 -J my study " + slurm +
+                         "/tasks.sh\n--parsable --partition=short --time=0:10:00 -J my study " +
+                         slurm + "/collect.sh\n");
+  EXPECT_NE(readFile(slurm + "/tasks.sh").find("#SBATCH --array=2,4\n"), std::string::npos);
+  EXPECT_NE(readFile(slurm + "/collect.sh").find("#SBATCH --dependency=afterany:101\n"),
+            std::string::npos);
+
+  // While a task of the array is in the queue, the same command submits nothing.
+  const RunResult queued = study(
+      submit, {{"FAKE_SCONTROL", "JobId=101 ArrayJobId=101 ArrayTaskId=2,4 JobState=PENDING"}});
+  EXPECT_EQ(queued.status, 1);
+  EXPECT_EQ(queued.err, "qelt study: " + (home_ / "part").string() +
+                            ": job array 101 of this output directory is still in the queue (task "
+                            "2 PENDING); wait for it or scancel 101\n");
+  const std::string callsSoFar = calls();
+  EXPECT_EQ(std::count(callsSoFar.begin(), callsSoFar.end(), '\n'), 2) << callsSoFar;
+
+  // Task 2 ran out of time; task 4's record is gone (cancelled before it started).
+  const RunResult collect =
+      study({"--out", "part", "--collect"},
+            {{"FAKE_SCONTROL",
+              "JobId=103 ArrayJobId=101 ArrayTaskId=2 JobState=TIMEOUT Reason=TimeLimit\n"
+              "JobId=101 ArrayJobId=101 ArrayTaskId=3 JobState=COMPLETED Reason=None"}});
+  EXPECT_EQ(collect.status, 1);
+  const auto rows = tableRows(home_ / "part" / "study.csv");
+  ASSERT_EQ(rows.size(), 12u);
+  const std::vector<std::string> expected[] = {{"done", ""},
+                                               {"timeout", "Slurm task 101_2: TIMEOUT"},
+                                               {"done", ""},
+                                               {"not run", "Slurm has no record of task 101_4"}};
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(rows[k][rows[k].size() - 2], expected[k % 4][0]);
+    EXPECT_EQ(rows[k].back(), expected[k % 4][1]);
+  }
+}
+
+TEST_F(StudyOnSlurm, ACompleteStudyIsNotSubmittedAgain) {
+  ASSERT_EQ(study({}).status, 0);
+  const std::string table = readFile(home_ / "sample-study" / "study.csv");
+  const RunResult again = study({"--slurm"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out,
+            "qelt study: every scenario of sample-study.toml is complete; nothing to "
+            "submit\n");
+  EXPECT_FALSE(fs::exists(fake_ / "calls"));
+  EXPECT_EQ(readFile(home_ / "sample-study" / "study.csv"), table);
+}
+
+TEST_F(StudyOnSlurm, AMissingOrRefusingSbatchAndBadOptionsGetOneLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> environment;
+    int status;
+    std::string firstLine;
+  };
+  const std::vector<Case> cases = {
+      {"no sbatch",
+       {"--slurm"},
+       {{"PATH", "/nonexistent"}},
+       1,
+       "qelt study: sbatch is not on PATH; submitting a study needs Slurm's commands"},
+      {"sbatch refuses",
+       {"--slurm"},
+       {{"FAKE_SBATCH_ERROR", "Batch job submission failed: Invalid partition name specified"}},
+       1,
+       "qelt study: sbatch refused the job array: Batch job submission failed: Invalid partition "
+       "name specified"},
+      {"--tasks alone",
+       {"--tasks", "4"},
+       {},
+       2,
+       "qelt study: --tasks, --sbatch and --dry-run go with --slurm"},
+      {"--slurm with --shard",
+       {"--slurm", "--shard", "1/2"},
+       {},
+       2,
+       "qelt study: --slurm sets the shards and threads of its tasks itself; leave out "
+       "--collect, --shard and --threads"},
+      {"no tasks",
+       {"--slurm", "--tasks", "0"},
+       {},
+       2,
+       "qelt study: --tasks needs a whole number from 1 to 1000, not \"0\""},
+      {"open quote",
+       {"--slurm", "--sbatch", "-p 'short"},
+       {},
+       2,
+       "qelt study: --sbatch has a quote left open: -p 'short"},
+  };
+  for (const Case& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    const RunResult result = study(bad.args, bad.environment);
+    EXPECT_EQ(result.status, bad.status);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), bad.firstLine);
+    EXPECT_FALSE(fs::exists(home_ / "sample-study" / "slurm" / "submission"));
+  }
 }
 
 class SlurmConcurrentTest : public ::testing::Test {
