@@ -122,8 +122,9 @@ int submitStudyToSlurm(const SlurmRequest& request, const fs::path& studyFile,
   submission.collectJobId =
       submit(sbatchCommand(request, collectJobScript), "the collect job", problem);
   if (submission.collectJobId.empty()) {
-    std::fprintf(stderr, "qelt study: %s; qelt study %s --collect writes study.csv\n",
-                 problem.c_str(), studyFile.c_str());
+    std::fprintf(stderr, "qelt study: %s; qelt study %s --out %s --collect writes study.csv\n",
+                 problem.c_str(), shellQuoted(job.studyFile.string()).c_str(),
+                 shellQuoted(job.outDir.string()).c_str());
     return 1;
   }
   writeSlurmSubmission(job.outDir, submission);
