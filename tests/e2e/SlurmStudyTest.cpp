@@ -191,9 +191,8 @@ TEST_F(StudyOnSlurm, ACompleteStudyIsNotSubmittedAgain) {
   const std::string table = readFile(home_ / "sample-study" / "study.csv");
   const RunResult again = study({"--slurm"});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.out,
-            "qelt study: every scenario of sample-study.toml is complete; nothing to "
-            "submit\n");
+  EXPECT_EQ(again.out.substr(0, again.out.find('\n')),
+            "qelt study: every scenario of sample-study.toml is complete; nothing to submit");
   EXPECT_FALSE(fs::exists(fake_ / "calls"));
   EXPECT_EQ(readFile(home_ / "sample-study" / "study.csv"), table);
 }

@@ -301,7 +301,10 @@ int runStudy(const std::vector<std::string>& args) {
       if (std::find(complete.begin(), complete.end(), false) == complete.end()) {
         std::printf("qelt study: every scenario of %s is complete; nothing to submit\n",
                     options.file.c_str());
-        if (!options.dryRun) writeStudyTable(study, scenarios, outDir);
+        if (!options.dryRun) {
+          writeStudyTable(study, scenarios, outDir);
+          reportStudy(study, scenarios, outDir, availableCpus());
+        }
         return 0;
       }
       SlurmRequest request{options.tasks.value_or(0),
