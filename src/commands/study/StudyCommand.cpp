@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
 #include "commands/study/CsvText.h"
 #include "commands/study/FileLock.h"
 #include "commands/study/ScenarioAnalysis.h"
+#include "commands/study/ShellWords.h"
+#include "commands/study/SlurmSubmit.h"
+#include "commands/study/SlurmTaskStates.h"
 #include "commands/study/StepCache.h"
 #include "commands/study/StudyFile.h"
 #include "commands/study/StudyProgress.h"
@@ -35,10 +39,17 @@ namespace {
 
 constexpr const char* usageText =
     "usage: qelt study FILE.toml [--out DIR] [--threads N] [--shard I/N] [--collect]\n"
+    "       qelt study FILE.toml --slurm [--out DIR] [--tasks N] [--sbatch \"OPTIONS\"] "
+    "[--dry-run]\n"
     "--out DIR      the output directory (default: FILE without .toml, beside it)\n"
     "--threads N    threads for the scenarios and their calculations (default: the CPUs)\n"
     "--shard I/N    run only scenarios I, I + N, I + 2N, ... (I from 1 to N)\n"
-    "--collect      write study.csv from the scenario directories, running nothing\n";
+    "--collect      write study.csv from the scenario directories, running nothing\n"
+    "--slurm        submit the unfinished scenarios as a Slurm job array of N tasks, each running\n"
+    "               a shard, and a job that collects study.csv after them\n"
+    "--tasks N      the array's tasks (default: one per scenario, at most 1000)\n"
+    "--sbatch \"OPTIONS\"  more options for sbatch, for both jobs (--partition=..., --time=...)\n"
+    "--dry-run      print the job scripts and the sbatch commands, submitting nothing\n";
 
 // The file of a scenario directory that holds its row of study.csv.
 constexpr const char* rowFileName = "result.csv";
@@ -50,6 +61,10 @@ struct StudyOptions {
   int shard = 1;
   int shardCount = 1;
   bool collect = false;
+  bool slurm = false;
+  std::optional<int> tasks;
+  std::optional<std::string> sbatchOptions;
+  bool dryRun = false;
 };
 
 int usageError(const std::string& problem) {
@@ -89,6 +104,20 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args,
       options.shardCount = static_cast<int>(*count);
     } else if (arg == "--collect") {
       options.collect = true;
+    } else if (arg == "--slurm") {
+      options.slurm = true;
+    } else if (arg == "--tasks" && hasValue) {
+      const auto tasks = wholeNumber(args[++i]);
+      if (!tasks || *tasks < 1 || *tasks > maxSlurmTasks)
+        return "--tasks needs a whole number from 1 to " + std::to_string(maxSlurmTasks) +
+               ", not \"" + args[i] + "\"";
+      options.tasks = static_cast<int>(*tasks);
+    } else if (arg == "--sbatch" && hasValue) {
+      options.sbatchOptions = args[++i];
+      if (!shellWords(*options.sbatchOptions))
+        return "--sbatch has a quote left open: " + *options.sbatchOptions;
+    } else if (arg == "--dry-run") {
+      options.dryRun = true;
     } else if (!hasFile && !arg.empty() && arg.front() != '-') {
       options.file = arg;
       hasFile = true;
@@ -97,6 +126,13 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args,
     }
   }
   if (!hasFile) return "no study file named";
+  if (options.slurm) {
+    if (options.collect || options.shardCount > 1 || options.threads > 0)
+      return "--slurm sets the shards and threads of its tasks itself; leave out --collect, "
+             "--shard and --threads";
+  } else if (options.tasks || options.sbatchOptions || options.dryRun) {
+    return "--tasks, --sbatch and --dry-run go with --slurm";
+  }
   return std::nullopt;
 }
 
@@ -185,16 +221,22 @@ bool runScenario(StudyRun& run, const Scenario& scenario) {
   }
 }
 
-// study.csv from the scenario directories; returns whether every scenario is complete.
+// study.csv from the scenario directories; returns whether every scenario is complete. A
+// scenario without its row, or with one a killed run left, gets the status `unfinished` gives
+// it (by its index), "not run" without one.
 bool writeStudyTable(const StudyFile& study, const std::vector<Scenario>& scenarios,
-                     const fs::path& outDir) {
+                     const fs::path& outDir,
+                     const std::function<RowStatus(std::size_t)>& unfinished = {}) {
   std::vector<std::vector<std::string>> rows;
   bool isEveryComplete = true;
-  for (const Scenario& scenario : scenarios) {
+  for (std::size_t k = 0; k < scenarios.size(); ++k) {
+    const Scenario& scenario = scenarios[k];
     const fs::path dir = outDir / "scenarios" / scenario.id;
     std::optional<std::vector<std::string>> row = storedRow(dir);
-    if (!row || (!isComplete(dir) && row->size() >= 2 && (*row)[row->size() - 2] == statusDone))
-      row = studyTableRow(study, scenario, nullptr, statusMissing, "");
+    if (!row || (!isComplete(dir) && row->size() >= 2 && (*row)[row->size() - 2] == statusDone)) {
+      const RowStatus status = unfinished ? unfinished(k) : RowStatus{statusMissing, ""};
+      row = studyTableRow(study, scenario, nullptr, status.status, status.message);
+    }
     if ((*row)[row->size() - 2] != statusDone) isEveryComplete = false;
     rows.push_back(std::move(*row));
   }
@@ -241,12 +283,33 @@ int runStudy(const std::vector<std::string>& args) {
       std::error_code error;
       if (!fs::is_directory(outDir, error))
         throw FatalError(outDir.string(), "there is no output directory to collect from");
-      const bool complete = writeStudyTable(study, scenarios, outDir);
+      // After a run on Slurm the unfinished scenarios carry the state of their tasks.
+      SlurmOutcomes outcomes(outDir);
+      const bool complete = writeStudyTable(study, scenarios, outDir,
+                                            [&](std::size_t k) { return outcomes.unfinished(k); });
       std::printf("qelt study: %s written from %zu scenarios%s\n", (outDir / "study.csv").c_str(),
                   scenarios.size(), complete ? "" : " (some are not complete)");
       reportStudy(study, scenarios, outDir,
                   options.threads > 0 ? options.threads : availableCpus());
       return complete ? 0 : 1;
+    }
+
+    if (options.slurm) {
+      std::vector<bool> complete;
+      for (const Scenario& scenario : scenarios)
+        complete.push_back(isComplete(outDir / "scenarios" / scenario.id));
+      if (std::find(complete.begin(), complete.end(), false) == complete.end()) {
+        std::printf("qelt study: every scenario of %s is complete; nothing to submit\n",
+                    options.file.c_str());
+        if (!options.dryRun) {
+          writeStudyTable(study, scenarios, outDir);
+          reportStudy(study, scenarios, outDir, availableCpus());
+        }
+        return 0;
+      }
+      SlurmRequest request{options.tasks.value_or(0),
+                           *shellWords(options.sbatchOptions.value_or("")), options.dryRun};
+      return submitStudyToSlurm(request, options.file, outDir, complete);
     }
 
     std::vector<const Scenario*> chosen;

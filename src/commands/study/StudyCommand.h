@@ -1,5 +1,6 @@
 // `qelt study FILE.toml [--out DIR] [--threads N] [--shard I/N] [--collect]`: every scenario of a
-// study file run in one reproducible, resumable run, with study.csv as its table.
+// study file run in one reproducible, resumable run, with study.csv as its table; with `--slurm`,
+// the unfinished ones submitted to Slurm as a job array.
 #pragma once
 
 #include <string>
