@@ -105,11 +105,11 @@ std::vector<Case> cases() {
   std::vector<std::string> simulation = {"sample/wfs.xy", "sample/number.mes", "sample/fclr",
                                          "sample/transmit"};
   for (int k = 10; k <= 23; ++k) simulation.push_back("sample/wfa." + std::to_string(k));
-  // Where a replaced file gives its pages back, the file after it may always find room: of the
-  // time-class files only the first, and of the chunks only one, are required.
-  const std::vector<std::string> simulationFails = {
-      "sample/wfs.xy", "sample/wfa.10",   "sample/number.mes", "sample/wfa.12",
-      "sample/fclr",   "sample/transmit", "sample/sort.12",    "sample/sorts"};
+  // Where a replaced file gives its pages back, the file after it may find room, and the message
+  // and time-class files are written on workers of their own, so which file meets the full disk
+  // at a given room depends on the moment: none is required, the test prints every one it failed
+  // at, and at every room the files are old, new or marked.
+  const std::vector<std::string> simulationFails;
   simulation.push_back("sample/sorts");
   const std::vector<std::string> sections = {"sample/knopen.sec", "sample/schakels.sec",
                                              "sample/schakels.tmp", "variant"};
