@@ -356,8 +356,9 @@ int runStudy(const std::vector<std::string>& args) {
     progress.end();
 
     if (options.shardCount > 1) {
-      std::printf("qelt study: shard %d/%d done; qelt study %s --collect writes study.csv\n",
-                  options.shard, options.shardCount, options.file.c_str());
+      const std::string outOption = options.out ? " --out " + options.out->string() : "";
+      std::printf("qelt study: shard %d/%d done; qelt study %s%s --collect writes study.csv\n",
+                  options.shard, options.shardCount, options.file.c_str(), outOption.c_str());
       return hasFailed ? 1 : 0;
     }
     const bool complete = writeStudyTable(study, scenarios, outDir);
