@@ -42,14 +42,14 @@ void drawLinkBand(Console& console, Point a, Point b, float flow, std::int16_t c
   const float d = std::sqrt(dx * dx + dy * dy);
   console.line(world(a), world(b), colour::white);
   if (d != 0) {
-    const float w = 0.5f + flow / bandDivisor;
+    const float w = trafficBandWidth(flow, bandDivisor);
     const Point offset{-w * dy / d, w * dx / d};
     const Point a2{a.x + offset.x, a.y + offset.y};
     const Point b2{b.x + offset.x, b.y + offset.y};
     console.line(world(a2), world(b2), colour::white);
     console.line(world(shifted(a)), world(shifted(a2)), colour::white);
     console.line(world(shifted(b)), world(shifted(b2)), colour::white);
-    if (w >= 2.5f) {
+    if (w >= kFilledBandWidth) {
       const std::uint8_t fillColour = loadClassColour(flow, capacity);
       const Point seeds[] = {
           {(a.x + a2.x + b.x + b2.x) / 4, (a.y + a2.y + b.y + b2.y) / 4},

@@ -14,6 +14,16 @@ namespace qelt {
 // The window of the network maps, in map units; the legend is drawn only over this window.
 inline constexpr WorldRect kNetworkMapWindow{1, 1, 640, 320};
 
+// The band divisor D the map programs pass: a link's band is trafficBandWidth map units wide.
+inline constexpr float kTrafficBandDivisor = 1000;
+// Bands at least this wide are filled with their class colour; narrower ones stay outlines.
+inline constexpr float kFilledBandWidth = 2.5f;
+
+// The width of a link's band in map units: 0.5 + flow / bandDivisor.
+inline float trafficBandWidth(float flow, float bandDivisor) {
+  return 0.5f + flow / bandDivisor;
+}
+
 // The class colour of a link's band: dark grey up to 0.85 of the capacity, light blue up to
 // 0.95, light red up to 1.1, red above (in single precision, so that 3400 of 4000 is dark grey).
 std::uint8_t loadClassColour(float flow, std::int16_t capacity);

@@ -11,7 +11,7 @@ std::optional<TrafficBand> trafficBand(MapPoint from, MapPoint to, float flow) {
   const float d = std::sqrt(dx * dx + dy * dy);
   if (d == 0) return std::nullopt;
   TrafficBand band;
-  band.width = 0.5f + flow / trafficBandDivisor;
+  band.width = trafficBandWidth(flow, kTrafficBandDivisor);
   const MapPoint offset{-band.width * dy / d, band.width * dx / d};
   band.a = from;
   band.b = to;

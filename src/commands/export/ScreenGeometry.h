@@ -1,10 +1,12 @@
 // The geometry of the screens' network maps that the exported maps draw again as polygons and
 // paths: the traffic band of a link and the offset line of the message maps, in map units.
-// The screens keep these rules inside their drawing code; this is the one place the export
-// holds them.
+// The band's width and fill rule come from the traffic-state map; the offset line's geometry
+// lives in the message maps' drawing code, and this is the one place the export holds it.
 #pragma once
 
 #include <optional>
+
+#include "traffic/TrafficStateMap.h"
 
 namespace qelt {
 
@@ -13,18 +15,12 @@ struct MapPoint {
   float y = 0;
 };
 
-// The band divisor D every caller of the traffic-state map passes: a band is 0.5 + flow / D
-// map units wide.
-inline constexpr float trafficBandDivisor = 1000;
-// Bands of at least this width are filled with the class colour; narrower ones stay outlines.
-inline constexpr float filledBandWidth = 2.5f;
-
 // A link's band on the right-hand side of from -> to (y grows downwards): the centre line
 // a -> b and the far edge a2 -> b2, `width` map units away.
 struct TrafficBand {
   MapPoint a, b, a2, b2;
   float width = 0;
-  bool isFilled() const { return width >= filledBandWidth; }
+  bool isFilled() const { return width >= kFilledBandWidth; }
   // The centre of the band, the first seed of the screen's flood fill.
   MapPoint centre() const { return {(a.x + a2.x + b.x + b2.x) / 4, (a.y + a2.y + b.y + b2.y) / 4}; }
 };

@@ -18,8 +18,6 @@ namespace qelt {
 
 namespace {
 
-constexpr float bandDivisor = 1000;
-
 // The progress line of the origins is shown for the first and the last origin of a step and in
 // between no more often than a screen is presented; the screen at every wait is the same.
 constexpr auto progressInterval = std::chrono::milliseconds(15);
@@ -58,7 +56,7 @@ void showTrafficState(Console& console, const AssignmentNetwork& network,
                       const IterativeAssignment& assignment, float w) {
   console.setColour(colour::white, colour::black);
   drawTrafficState(console, network.x, network.y, assignment.flows(), network.from, network.to,
-                   network.capacity, bandDivisor, std::nullopt, kNetworkMapWindow);
+                   network.capacity, kTrafficBandDivisor, std::nullopt, kNetworkMapWindow);
   const DelayParameters& delay = assignment.parameters().delay;
   console.moveCursor(1, 10);
   console.printFormatted(" Delay function : Tflow = Tmin*{1+#.##*FLOW/Cap)^#}   ",

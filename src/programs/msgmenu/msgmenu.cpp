@@ -31,7 +31,7 @@ void showTrafficState(ProgramContext& context, const WorkDirs& dirs) {
   std::vector<float> flows(roads.links.size(), 0.0f);
   for (std::size_t i = 1; i < flows.size() && i < traffic.size(); ++i) flows[i] = traffic[i].flow;
 
-  drawTrafficState(console, roads, flows, 1000, 20, kNetworkMapWindow);
+  drawTrafficState(console, roads, flows, kTrafficBandDivisor, 20, kNetworkMapWindow);
   console.setColour(colour::yellow);
   console.moveCursor(27, 1);
   console.askNumber("< enter > to continue");

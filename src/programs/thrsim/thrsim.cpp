@@ -53,7 +53,7 @@ ControlValues showTrafficState(Console& console, const std::string& workDir) {
   }
   std::vector<float> flow(roads.links.size());
   for (std::size_t i = 1; i < flow.size(); ++i) flow[i] = traffic[i].flow;
-  drawTrafficState(console, roads, flow, 1000, 20, transmittedWindow);
+  drawTrafficState(console, roads, flow, kTrafficBandDivisor, 20, transmittedWindow);
   console.setColour(colour::yellow);
   console.moveCursor(27, 1);
   console.waitForEnter("< enter > to continue");
