@@ -136,10 +136,13 @@ ScenarioResult runAloha(const std::string& workDir, const StudyLayout& layout,
   const SectionInputs in = loadSectionInputs(workDir);
   const TransmissionParams transmission = saveTransmission(workDir, scenario);
   const PlacedStations placed = placeLayout(layout, radio, RadioProgram::thranal);
-  const AlohaThroughputResult aloha =
-      runAlohaThroughput(workDir, in.sections, placed.table, in.projection,
-                         placed.placement.stationConstant, radio, transmission, {}, threads);
+  // "tijdflow.sec" read once, for the calculation and for the table of the links.
   const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, in.sections.linkCount());
+  const AlohaThroughputResult aloha = computeAlohaThroughput(
+      in.sections, traffic, dataFilePath(workDir, "tijdflow.sec"), placed.table, in.projection,
+      placed.placement.stationConstant, radio, transmission, {}, threads);
+  writeThroughputTable(dataFilePath(workDir, "thrtable.out"), transmission.penetration, aloha,
+                       threads);
   const int linkCount = static_cast<int>(aloha.vehicles.size()) - 1;
 
   ScenarioResult result;
@@ -191,9 +194,13 @@ ScenarioResult runPolling(const std::string& workDir, const StudyLayout& layout,
   const SectionInputs in = loadSectionInputs(workDir);
   const TransmissionParams transmission = saveTransmission(workDir, scenario);
   const PlacedStations placed = placeLayout(layout, radio, RadioProgram::pollthr);
-  const PollingThroughputResult polling = runPollingThroughput(
-      workDir, in.sections, placed.table, placed.placement, in.projection, radio, transmission, {});
   const std::vector<LinkTraffic> traffic = loadSectionTraffic(workDir, in.sections.linkCount());
+  const PollingThroughputResult polling = pollingThroughputOf(
+      assignPollingCells(in.sections, traffic, dataFilePath(workDir, "tijdflow.sec"), placed.table,
+                         in.projection, placed.placement.stationHeight, radio,
+                         transmission.penetration),
+      in.sections, placed.table, in.projection, radio, transmission.slotsPerSecond,
+      placed.placement.channelCount, {});
   const int linkCount = static_cast<int>(traffic.size()) - 1;
 
   ScenarioResult result;
