@@ -261,17 +261,27 @@ ScenarioResult runPolling(const std::string& workDir, const StudyLayout& layout,
   return result;
 }
 
-// thrsim's inputs beside "sorts", read as it reads them, so that a broken one fails alike.
-void readSimulationInputs(const std::string& workDir) {
-  const RoadNetwork roads = loadRoadNetwork(workDir, ValueForm::integer16);
+// thrsim's inputs beside "sorts", read as it reads them, so that a broken one fails alike: the
+// unsectioned network with its traffic, which the table of the links shows, and the header of
+// "wfa.10".
+struct SimulationInputs {
+  RoadNetwork roads;
+  std::vector<LinkTraffic> traffic;
+};
+
+SimulationInputs readSimulationInputs(const std::string& workDir) {
+  SimulationInputs inputs;
+  inputs.roads = loadRoadNetwork(workDir, ValueForm::integer16);
   const std::string trafficPath = dataFilePath(workDir, "tijdflow");
-  if (loadLinkTraffic(trafficPath).size() < roads.links.size()) {
+  inputs.traffic = loadLinkTraffic(trafficPath);
+  if (inputs.traffic.size() < inputs.roads.links.size()) {
     throw FatalError(trafficPath,
                      "holds fewer links than \"schakels\": the assignment is of "
                      "another network");
   }
   DataReader header(dataFilePath(workDir, "wfa.10"));
   for (int k = 0; k < 4; ++k) header.readNumber();
+  return inputs;
 }
 
 // The simulated hour of the messages, over which the per-minute figures are taken.
@@ -283,7 +293,7 @@ ScenarioResult runAlohaSimulation(const std::string& workDir, const StudyLayout&
   const float messageCount = readMessageCount(workDir);
   const MapProjection projection =
       mapProjectionOf(loadControlValues(dataFilePath(workDir, "stuur.var")));
-  readSimulationInputs(workDir);
+  const SimulationInputs inputs = readSimulationInputs(workDir);
   const SortedMessages sorted = loadSortedMessages(workDir);
   const PlacedStations placed = placeLayout(layout, radio, RadioProgram::thrsim);
   RandomSource random;
@@ -321,8 +331,8 @@ ScenarioResult runAlohaSimulation(const std::string& workDir, const StudyLayout&
 
   // The simulation runs on the links of the unsectioned network; "fclr" holds the messages sent
   // on each.
-  const RoadNetwork roads = loadRoadNetwork(workDir, ValueForm::integer16);
-  const std::vector<LinkTraffic> traffic = loadLinkTraffic(dataFilePath(workDir, "tijdflow"));
+  const RoadNetwork& roads = inputs.roads;
+  const std::vector<LinkTraffic>& traffic = inputs.traffic;
   DataReader counts(dataFilePath(workDir, "fclr"));
   result.linkHeader = {"link",           "from",     "to",           "length_km",
                        "flow_veh_per_h", "vehicles", "messages_sent"};
