@@ -89,21 +89,14 @@ TEST(Pollthr, NegativeGainsAndPowerAreRefusedAndLeaveNoTrace) {
   const std::vector<Shot> shots = readShots(home / "shots");
   EXPECT_EQ(result.status, 3) << result.err;
   EXPECT_NE(lastShotWith(shots, " The value must be above 0"), nullptr);
-  for (const char* screen : {"PATH LOSS [Model Egli]", "Probability of Succesful Reception"}) {
-    const Shot* propagation = lastShotWith(shots, screen);
-    ASSERT_NE(propagation, nullptr) << screen;
-    EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
-  }
+  checks::expectBareExplanationRows(shots);
   const Shot* receptionEnd = lastShotWith(shots, "Probability of Succesful Reception");
   EXPECT_EQ(receptionEnd->text(17, 60, 18), std::string(18, ' ')) << "the refused -9600 is gone";
 
-  const Shot* gainRefused = lastShotWith(shots, "The gain must be above 0");
-  ASSERT_NE(gainRefused, nullptr);
-  EXPECT_EQ(gainRefused->text(6, 40, 24), "The gain must be above 0");
+  checks::expectGainRefusedThenPlaced(shots, 24);
   const Shot* placed = lastShotWith(shots, "Radius 10% :");
   ASSERT_NE(placed, nullptr);
   EXPECT_EQ(placed->text(8, 53, 22), "Radius 10% :  10.82 km");
-  EXPECT_EQ(placed->text(6, 40, 24), std::string(24, ' ')) << "the refusal line is blanked";
   const Shot* end = lastShotWith(shots, "<a> to see demo again");
   ASSERT_NE(end, nullptr);
   EXPECT_EQ(end->text(19, 1, 21), "Freq. channel :  1   ");

@@ -466,16 +466,30 @@ std::map<std::string, std::string> simulationOutputFiles(const fs::path& work) {
   return files;
 }
 
-void expectNoRefusalTraces(const std::vector<Shot>& shots) {
-  const Shot* placement = lastShotWith(shots, "Radius 10% :");
-  ASSERT_NE(placement, nullptr);
-  EXPECT_EQ(placement->colour(6, 40, 26), std::string(26, '.'))
-      << "nothing refused, so the map under the refusal line is left alone";
+void expectBareExplanationRows(const std::vector<Shot>& shots) {
   for (const char* screen : {"PATH LOSS [Model Egli]", "Probability of Succesful Reception"}) {
     const Shot* propagation = lastShotWith(shots, screen);
     ASSERT_NE(propagation, nullptr) << screen;
     EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
   }
+}
+
+void expectNoRefusalTraces(const std::vector<Shot>& shots) {
+  const Shot* placement = lastShotWith(shots, "Radius 10% :");
+  ASSERT_NE(placement, nullptr);
+  EXPECT_EQ(placement->colour(6, 40, 26), std::string(26, '.'))
+      << "nothing refused, so the map under the refusal line is left alone";
+  expectBareExplanationRows(shots);
+}
+
+void expectGainRefusedThenPlaced(const std::vector<Shot>& shots, int blankedWidth) {
+  const Shot* gainRefused = lastShotWith(shots, "The gain must be above 0");
+  ASSERT_NE(gainRefused, nullptr);
+  EXPECT_EQ(gainRefused->text(6, 40, 24), "The gain must be above 0");
+  const Shot* placed = lastShotWith(shots, "Radius 10% :");
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->text(6, 40, blankedWidth), std::string(blankedWidth, ' '))
+      << "the refusal line is blanked";
 }
 
 std::map<int, int> pictureColours(const std::filesystem::path& png, int x1, int y1, int x2,

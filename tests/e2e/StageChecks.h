@@ -62,6 +62,11 @@ std::map<std::string, std::string> simulationOutputFiles(const std::filesystem::
 // the map under the placement's refusal line and the propagation screens' explanation row are as
 // they were.
 void expectNoRefusalTraces(const std::vector<Shot>& shots);
+// The propagation screens' explanation row (21) is the bare frame once their values are taken.
+void expectBareExplanationRows(const std::vector<Shot>& shots);
+// A refused station gain was explained on row 6 while it was asked again, and once the station
+// is placed the first `blankedWidth` cells of that line are blank.
+void expectGainRefusedThenPlaced(const std::vector<Shot>& shots, int blankedWidth);
 
 // thranal: "thrtable.out" has the penetration line (`penetrationLine`, without its CR) and one
 // line in its field layout per section link, some of them received.

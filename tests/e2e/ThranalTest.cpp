@@ -145,14 +145,11 @@ TEST(Thranal, NegativeGainsAndPowerAreRefusedAndLeaveNoTrace) {
   EXPECT_EQ(receptionEnd->colour(21, 9, 34), std::string(34, '.'));
 
   EXPECT_NE(lastShotWith(shots, "The height must be above 0"), nullptr);
-  const Shot* gainRefused = lastShotWith(shots, "The gain must be above 0");
-  ASSERT_NE(gainRefused, nullptr);
-  EXPECT_EQ(gainRefused->text(6, 40, 24), "The gain must be above 0");
+  checks::expectGainRefusedThenPlaced(shots, 26);
   const Shot* placed = lastShotWith(shots, "Radius 10% :");
   ASSERT_NE(placed, nullptr);
   EXPECT_EQ(placed->text(8, 53, 22), "Radius 10% :  10.82 km");
   EXPECT_EQ(placed->text(9, 53, 22), "Radius 90% :  23.40 km");
-  EXPECT_EQ(placed->text(6, 40, 26), std::string(26, ' ')) << "the refusal line is blanked";
 }
 
 // Two default stations, in the city and north-east of it as the demo tour places them, cover a

@@ -172,17 +172,8 @@ TEST(Thrsim, NegativeGainsAndPowerAreRefusedAndLeaveNoTrace) {
   ASSERT_EQ(result.status, 0) << result.err;
   const std::vector<Shot> shots = readShots(home / "shots");
   EXPECT_NE(lastShotWith(shots, " The value must be above 0"), nullptr);
-  for (const char* screen : {"PATH LOSS [Model Egli]", "Probability of Succesful Reception"}) {
-    const Shot* propagation = lastShotWith(shots, screen);
-    ASSERT_NE(propagation, nullptr) << screen;
-    EXPECT_EQ(propagation->colour(21, 9, 34), std::string(34, '.')) << screen << ": bare frame";
-  }
-  const Shot* gainRefused = lastShotWith(shots, "The gain must be above 0");
-  ASSERT_NE(gainRefused, nullptr);
-  EXPECT_EQ(gainRefused->text(6, 40, 24), "The gain must be above 0");
-  const Shot* placed = lastShotWith(shots, "Radius 10% :");
-  ASSERT_NE(placed, nullptr);
-  EXPECT_EQ(placed->text(6, 40, 24), std::string(24, ' ')) << "the refusal line is blanked";
+  checks::expectBareExplanationRows(shots);
+  checks::expectGainRefusedThenPlaced(shots, 24);
   const Shot* station = findShot(shots, "BASE STATION  1");
   ASSERT_NE(station, nullptr);
   EXPECT_EQ(station->text(10, 2, 22), "Area 10% =   368.0 km2");
