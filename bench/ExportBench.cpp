@@ -16,6 +16,7 @@
 #include "commands/export/ResultFiles.h"
 #include "commands/export/ResultMaps.h"
 #include "programs/ProgramTable.h"
+#include "shell/AvailableCpus.h"
 #include "shell/Launcher.h"
 #include "shell/backends/KeyScript.h"
 #include "shell/backends/ScriptBackend.h"
@@ -62,8 +63,7 @@ const fs::path& pipelineWorkDir() {
     fs::current_path(home);
     ScriptBackend backend(parseKeyScript(pipelineKeys(), "bench"));
     Console console(backend);
-    ProgramContext context{console,
-                           static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))};
+    ProgramContext context{console, qelt::availableCpus()};
     const int status = runPrograms("mainmenu", suitePrograms(), context);
     fs::current_path(start);
     if (status != 0 || !fs::exists(home / "chicagsk" / "thrtable.out")) return fs::path();

@@ -12,6 +12,7 @@
 
 #include "commands/HomeSetup.h"
 #include "programs/ProgramTable.h"
+#include "shell/AvailableCpus.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"
 #include "shell/FatalError.h"
@@ -37,7 +38,7 @@ int runHeadless(const std::string& program, const std::string& keys,
 }
 
 int allCores() {
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return qelt::availableCpus();
 }
 
 // A home in the temporary directory with Chicago Sketch imported and assigned; the process

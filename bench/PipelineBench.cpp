@@ -19,6 +19,7 @@
 
 #include "commands/HomeSetup.h"
 #include "programs/ProgramTable.h"
+#include "shell/AvailableCpus.h"
 #include "shell/DataFilePath.h"
 #include "shell/DataReader.h"
 #include "shell/Launcher.h"
@@ -112,8 +113,7 @@ Figures runChild(const fs::path& home, const char* program, const std::string& k
       if (std::find(stubs.begin(), stubs.end(), entry.name) != stubs.end()) entry.main = endsHere;
     ScriptBackend backend(parseKeyScript(keys, "bench"));
     Console console(backend);
-    ProgramContext context{console,
-                           static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))};
+    ProgramContext context{console, qelt::availableCpus()};
     const int status = runPrograms(program, programs, context);
     std::fflush(nullptr);
     _exit(status == 0 && backend.keysLeft() != 0 ? 4 : status);
@@ -223,7 +223,7 @@ void wholePipelineChicagoSketch(benchmark::State& state) {
     state.SetIterationTime(figures.wallSeconds);
     setFigureCounters(state, figures);
   }
-  state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
+  state.counters["threads"] = qelt::availableCpus();
 }
 
 // The figures of the program-by-program run as a table for bench/README.md.

@@ -16,6 +16,7 @@
 #include "network/AdjustSections.h"
 #include "network/ImportNetwork.h"
 #include "radio/AlohaThroughput.h"
+#include "shell/AvailableCpus.h"
 #include "shell/Console.h"
 #include "shell/DataFilePath.h"
 #include "support/SharedNetworks.h"
@@ -108,7 +109,7 @@ ChicagoCase* chicago() {
 }
 
 int coreCount() {
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return qelt::availableCpus();
 }
 
 // Fast against plain, computed once per run: 1 when every figure of every link is the same.
